@@ -1,0 +1,18 @@
+// Access to the SDL objects behind a window, for the other parts of the
+// platform layer (the device and sound layers). Nothing above platform/
+// includes this.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include "platform/Win32.h"
+
+SDL_Window* PlatformSdlWindow(HWND window);
+SDL_GLContext PlatformGlContext(HWND window);
+// The window whose SDL id this is, or null.
+HWND PlatformWindowFromSdlId(Uint32 id);
+// SDL's video subsystem, initialised on first use; false when no video
+// driver can be had.
+bool PlatformEnsureVideo();
+// Keeps every library loaded so far resident until the process ends.
+void PlatformPinLoadedLibraries();

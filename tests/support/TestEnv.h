@@ -1,0 +1,26 @@
+// Helpers shared by every test binary: a private home folder per process,
+// paths of the source and build trees, and small file utilities.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testenv {
+
+// The per-process scratch folder; HOME, the documents folder and the runtime
+// folder all live below it, so no test touches the real home folder.
+const std::string& ScratchDir();
+
+// A new empty folder below the scratch folder.
+std::string MakeTempDir(const std::string& stem);
+
+// Source tree (for fixtures) and build tree (for the executable).
+std::string SourcePath(const std::string& relative);
+std::string ExePath();
+
+bool WriteFile(const std::string& path, const std::string& bytes);
+bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+}  // namespace testenv
