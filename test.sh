@@ -12,7 +12,7 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_TESTS=
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
 
-if [ -d tests/fuzz ]; then
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_FUZZ=ON \
     -DKES_TESTS=ON -DKES_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
