@@ -56,6 +56,7 @@ class DSoundTest : public ::testing::Test {
       if (b) b->Release();
     if (ds) ds->Release();
     CoUninitialize();
+    platformtest::SetManualMixing(false);
   }
 
   HRESULT Create(const WAVEFORMATEX& format, DWORD bytes, DWORD flags,
