@@ -1,1 +1,44 @@
-int main() { return 0; }
+// The program's entry: finds its folder, opens the data and runs the
+// application until its window is gone.
+#include <cstring>
+
+#include "framework/Application.h"
+#include "framework/Documents.h"
+#include "framework/Singleton.h"
+#include "platform/Win32.h"
+#include "render/Gfx.h"
+
+namespace {
+Gfx* CreateRenderer() { return Gfx::Instance(); }
+
+// Until the game's application class is in place, the engine's own runs.
+class EngineApplication : public Application, public Singleton<EngineApplication> {
+ public:
+  EngineApplication() : Application(nullptr) {}
+};
+}  // namespace
+
+int main() {
+  g_MakerFolder = "ZELT";
+
+  char path[512];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  if (char* slash = std::strrchr(path, '/')) {
+    *slash = 0;
+    SetCurrentDirectoryA(path);
+  }
+
+  if (!Singleton<EngineApplication>::Exists()) Singleton<EngineApplication>::Create();
+  Application* app = Singleton<EngineApplication>::Instance();
+  app->SetInstance(nullptr);
+
+  if (app->Initialize(g_AppTitle, &CreateRenderer, nullptr)) {
+    app->Run();
+    SingletonDestroyList::GetOrCreate()->DestroyAll();
+    OutputDebugStringA("Out app\n");
+    return 0;
+  }
+  if (const char* error = app->GetError()) MessageBoxA(nullptr, error, "Error", MB_OK);
+  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  return -1;
+}
