@@ -1,7 +1,5 @@
 #include "framework/Attributes.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "framework/CallTrace.h"
@@ -59,7 +57,7 @@ template <std::size_t N>
 std::int32_t ReadWholeKeyword(const char* text, const Keyword (&table)[N]) {
   if (!text) return 0;
   for (const Keyword& k : table)
-    if (strcasecmp(text, k.text) == 0) return k.value;
+    if (StrICmpNull(text, k.text) == 0) return k.value;
   return 0;
 }
 

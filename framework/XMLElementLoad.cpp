@@ -1,11 +1,11 @@
 #include "framework/XMLElementLoad.h"
 
-#include <strings.h>
 #include <tinyxml.h>
 
 #include <limits>
 
 #include "framework/Attributes.h"
+#include "framework/StringUtil.h"
 
 const char* XMLElementLoad::Text(const char* name) const {
   return element && name ? element->Attribute(name) : nullptr;
@@ -38,7 +38,7 @@ std::uint32_t XMLElementLoad::GetHexAttribute(const char* name) { return ReadHex
 void XMLElementLoad::GetBool(const char* name, std::uint8_t* out) {
   // Only "true" counts; TinyXML's own boolean query would take "1" and "yes".
   const char* text = Text(name);
-  *out = text && strcasecmp(text, "true") == 0 ? 1 : 0;
+  *out = text && StrICmpNull(text, "true") == 0 ? 1 : 0;
 }
 
 void XMLElementLoad::GetString(const char* name, const char** out) { *out = Text(name); }

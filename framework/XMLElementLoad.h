@@ -5,7 +5,7 @@
 
 class TiXmlElement;
 
-class XMLElementLoad : public IElementLoad {
+class XMLElementLoad final : public IElementLoad {
  public:
   XMLElementLoad(IDocumentLoad* document, TiXmlElement* xmlElement)
       : IElementLoad(document), element(xmlElement) {}

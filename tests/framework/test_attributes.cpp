@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "framework/Attributes.h"
 #include "framework/StringUtil.h"
@@ -16,17 +15,18 @@ namespace {
 // One parsed element and its view; `attributes` is the text inside the tag.
 class Element {
  public:
-  explicit Element(const std::string& attributes) {
-    const std::string xml = "<e " + attributes + "/>";
-    doc_.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    view_ = std::make_unique<XMLElementLoad>(nullptr, doc_.RootElement());
-  }
-  XMLElementLoad& operator*() { return *view_; }
-  XMLElementLoad* operator->() { return view_.get(); }
+  explicit Element(const std::string& attributes) : view_(nullptr, Parse(doc_, attributes)) {}
+  XMLElementLoad& operator*() { return view_; }
+  XMLElementLoad* operator->() { return &view_; }
 
  private:
+  static TiXmlElement* Parse(TiXmlDocument& doc, const std::string& attributes) {
+    const std::string xml = "<e " + attributes + "/>";
+    doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    return doc.RootElement();
+  }
   TiXmlDocument doc_;
-  std::unique_ptr<XMLElementLoad> view_;
+  XMLElementLoad view_;
 };
 
 // name="value", or nothing for a null value.
