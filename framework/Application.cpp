@@ -9,6 +9,7 @@
 #include "framework/CallTrace.h"
 #include "framework/Documents.h"
 #include "framework/Functors.h"
+#include "framework/XMLDocumentLoad.h"
 #include "framework/IUpdate.h"
 #include "framework/Log.h"
 #include "framework/Mouse.h"
@@ -251,6 +252,20 @@ bool Application::Update() {
   if (OnlineScores::Exists()) OnlineScores::Instance()->Update();
   Timer::Instance()->Update();
   return true;
+}
+
+bool Application::LoadDataFile(const char* name, IData* userData) {
+  OutputDebugStringA(FormatString("Loading:%s\n", name ? name : "(null)"));
+  if (!name) return false;
+  XMLDocumentLoad* doc = CreateXMLDocumentLoad(nullptr);
+  bool ok = false;
+  if (doc) {
+    doc->SetUserData(userData);
+    ok = doc->Load(name) && !doc->IsAborted();
+    delete doc;
+  }
+  if (!ok) Out_log("can't load data:%s", name);
+  return ok;
 }
 
 void Application::OnLoadingComplete() {
