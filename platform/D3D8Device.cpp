@@ -564,7 +564,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
     c.op = Op::Reset;
     c.object = this;
     c.result = hr;
-    c.args = {Core::Arg(params)};
+    c.args = std::vector<std::uint64_t>{Core::Arg(params)};
     if (params) c.params = *params;
     core_->recorder->Note(std::move(c));
   }
@@ -704,7 +704,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     c.op = Op::Clear;
     c.object = this;
     c.result = hr;
-    c.args = {count, Core::Arg(rects), flags, color, stencil};
+    c.args = std::vector<std::uint64_t>{count, Core::Arg(rects), flags, color, stencil};
     c.floats = {z};
     core_->recorder->Note(std::move(c));
   }
@@ -733,7 +733,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
     c.op = Op::SetTransform;
     c.object = this;
     c.result = hr;
-    c.args = {state, Core::Arg(matrix)};
+    c.args = std::vector<std::uint64_t>{state, Core::Arg(matrix)};
     if (matrix) c.floats.assign(&matrix->m[0][0], &matrix->m[0][0] + 16);
     core_->recorder->Note(std::move(c));
   }
@@ -1042,7 +1042,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     c.op = Op::CreateDevice;
     c.object = this;
     c.result = hr;
-    c.args = {adapter, type, Core::Arg(focusWindow), behaviour, Core::Arg(params),
+    c.args = std::vector<std::uint64_t>{adapter, type, Core::Arg(focusWindow), behaviour, Core::Arg(params),
               Core::Arg(device ? *device : nullptr)};
     if (params) c.params = *params;
     core_->recorder->Note(std::move(c));

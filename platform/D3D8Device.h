@@ -92,7 +92,7 @@ struct Core {
     c.op = op;
     c.object = object;
     c.result = result;
-    c.args = {Arg(args)...};
+    if constexpr (sizeof...(A) > 0) c.args = std::vector<std::uint64_t>{Arg(args)...};
     recorder->Note(std::move(c));
   }
 };

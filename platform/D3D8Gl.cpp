@@ -548,8 +548,10 @@ HRESULT GlDriver::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     }
     glDisable(GL_SCISSOR_TEST);
   }
-  if (flags & D3DCLEAR_ZBUFFER) glDepthMask(depthMask_ == 0 ? GL_FALSE : GL_TRUE);
-  if (depthMask_ < 0) depthMask_ = 1;
+  if (flags & D3DCLEAR_ZBUFFER) {
+    glDepthMask(depthMask_ == 0 ? GL_FALSE : GL_TRUE);
+    if (depthMask_ < 0) depthMask_ = 1;
+  }
   return D3D_OK;
 }
 
@@ -958,7 +960,7 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
     d3dtest::Call c{};
     c.op = Op::Direct3DCreate8;
     c.result = hr;
-    c.args = {sdkVersion, d3dtest::Address(d3d)};
+    c.args = std::vector<std::uint64_t>{sdkVersion, d3dtest::Address(d3d)};
     rec->Note(std::move(c));
     return d3d;
   }

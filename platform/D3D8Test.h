@@ -107,6 +107,9 @@ std::uint64_t Address(const T* p) {
   return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// Devices of the recorder check what the GL ones do, and one thing more: an
+// indexed draw whose indexes leave minIndex .. minIndex + numVertices - 1 is
+// refused with D3DERR_INVALIDCALL.
 class Recorder {
  public:
   Recorder();

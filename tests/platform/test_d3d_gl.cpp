@@ -419,3 +419,30 @@ TEST_F(D3DGl, MeshSubsetDrawsWithoutVertexColourAsWhite) {
   EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, 0u);
   EXPECT_EQ(mesh->Release(), 0u);
 }
+
+TEST_F(D3DGl, ClearWithRectanglesTouchesOnlyThem) {
+  ClearTo(0xFF000000);
+  const D3DRECT r[2] = {{2, 3, 5, 4}, {60, 40, 70, 50}};  // the second runs off the buffer
+  ASSERT_EQ(f.device->Clear(2, r, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(2, 3) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(Pixel(4, 3) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(Pixel(5, 3) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Pixel(2, 4) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Pixel(63, 47) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(Pixel(59, 47) & 0xFFFFFF, 0u);
+}
+
+TEST_F(D3DGl, ADeviceOutlivingItsWindowDrawsNothingAndStillLetsGo) {
+  IDirect3DTexture8* t = f.MakeTexture(1, 1, {0xFFFFFFFF});
+  ASSERT_NE(t, nullptr);
+  DestroyWindow(f.window);
+  EXPECT_EQ(f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(f.Quad(0, 0, 4, 4, 0xFFFFFFFF, t), D3D_OK);
+  EXPECT_EQ(f.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_TRUE(d3dtest::ReadBackBuffer(0, 0, 1, 1).empty());
+  IDirect3DTexture8* late = nullptr;
+  EXPECT_EQ(f.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &late), D3D_OK);
+  late->Release();
+  t->Release();
+  f.Close();
+}
