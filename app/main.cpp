@@ -1,1 +1,51 @@
-int main() { return 0; }
+// The program's entry: finds its folder, opens the data and runs the
+// application until its window is gone.
+#include <cstring>
+
+#include "framework/Application.h"
+#include "framework/Documents.h"
+#include "framework/File.h"
+#include "framework/Singleton.h"
+#include "platform/Win32.h"
+#include "render/Gfx.h"
+
+namespace {
+Gfx* CreateRenderer() { return Gfx::Instance(); }
+
+// Until the game's application class is in place, the engine's own runs.
+class EngineApplication : public Application, public Singleton<EngineApplication> {
+ public:
+  EngineApplication() : Application(nullptr) {}
+};
+}  // namespace
+
+int main() {
+  g_MakerFolder = "ZELT";
+
+  char path[512];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  if (char* slash = std::strrchr(path, '/')) {
+    *slash = 0;
+    SetCurrentDirectoryA(path);
+  }
+
+  if (!Singleton<EngineApplication>::Exists()) Singleton<EngineApplication>::Create();
+  Application* app = Singleton<EngineApplication>::Instance();
+  app->SetInstance(nullptr);
+
+  // Data comes from a pack behind the program, else "kp.dat", else loose
+  // files only; finding no pack is not an error.
+  if (!OpenEmbeddedPack()) OpenPack("kp.dat");
+
+  if (app->Initialize(g_AppTitle, &CreateRenderer, nullptr)) {
+    app->Run();
+    SingletonDestroyList::GetOrCreate()->DestroyAll();
+    OutputDebugStringA("Out app\n");
+    ClosePack();
+    return 0;
+  }
+  if (const char* error = app->GetError()) MessageBoxA(nullptr, error, "Error", MB_OK);
+  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  ClosePack();
+  return -1;
+}

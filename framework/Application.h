@@ -9,6 +9,7 @@
 
 #include "platform/Win32.h"
 
+class Gfx;
 class IUpdate;
 class IData;
 class PanelControl;
@@ -23,7 +24,8 @@ struct LogoEntry {
 
 class Application {
  public:
-  using RendererFactory = void* (*)();
+  // Creates the renderer singleton (the entry function passes its getter).
+  using RendererFactory = Gfx* (*)();
 
   explicit Application(HINSTANCE instance);
   Application();
@@ -141,8 +143,3 @@ extern const char* g_Version;
 void SetGlobalPause(bool pause);
 bool IsGlobalPaused();
 int GetGlobalPauseCounter();
-
-// The built-in actions that need no control.
-void ActionExit(PanelControl* control);
-void ActionPause(PanelControl* control);
-void ActionResume(PanelControl* control);

@@ -1,0 +1,5 @@
+#include "audio/SoundManager.h"
+
+SoundManager::SoundManager() = default;
+SoundManager::~SoundManager() = default;
+void SoundManager::Update(float) {}

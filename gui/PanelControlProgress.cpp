@@ -1,0 +1,3 @@
+#include "gui/PanelControlProgress.h"
+
+PanelControlProgress::~PanelControlProgress() = default;

@@ -1,0 +1,5 @@
+#include "online/OnlineScores.h"
+
+OnlineScores::OnlineScores() = default;
+OnlineScores::~OnlineScores() = default;
+void OnlineScores::Update() {}

@@ -1,0 +1,5 @@
+#include "render/AnimationManager.h"
+
+AnimationManager::AnimationManager() = default;
+AnimationManager::~AnimationManager() = default;
+void AnimationManager::Update() {}

@@ -1,0 +1,3 @@
+#include "render/Model.h"
+
+Model::~Model() = default;

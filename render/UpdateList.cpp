@@ -1,0 +1,5 @@
+#include "render/UpdateList.h"
+
+UpdateList::UpdateList() = default;
+UpdateList::~UpdateList() = default;
+void UpdateList::Update(float) {}
