@@ -386,7 +386,8 @@ TEST_F(MusicTest, TheMusicThreadStreamsForASecondAndStopsCleanly) {
   // The fade ran on the thread.
   EXPECT_LE(music->GetFadeLeft(), 0.0f);
   EXPECT_EQ(StatusOf(a), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
-  if (platformtest::SoundDeviceOpen()) {
+  EXPECT_TRUE(platformtest::SoundDeviceOpen());
+  {
     DWORD play = 0, write = 0;
     SoundBufferOf(a)->GetCurrentPosition(&play, &write);
     EXPECT_GT(write, 0u);
