@@ -2,6 +2,7 @@
 // directory tree, and the pack side of the file functions.
 #include "framework/Storage.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -143,11 +144,11 @@ bool Storage::ReadHeader(std::FILE* file, std::uint32_t base, std::string* error
   if (file_ && file_ != file) std::fclose(file_);
   file_ = file;
   if (!file_) return Fail(error, "no file");
-  if (fseeko(file_, 0, SEEK_END) != 0) return Fail(error, "cannot seek");
-  fileSize_ = ftello(file_);
+  if (std::fseek(file_, 0, SEEK_END) != 0) return Fail(error, "cannot seek");
+  fileSize_ = std::ftell(file_);
   if (fileSize_ < 0 || fileSize_ < static_cast<std::int64_t>(base))
     return Fail(error, "header outside the file");
-  if (fseeko(file_, base, SEEK_SET) != 0) return Fail(error, "cannot seek");
+  if (std::fseek(file_, static_cast<long>(base), SEEK_SET) != 0) return Fail(error, "cannot seek");
 
   unsigned char reserved[8];
   std::uint32_t count = 0;
@@ -162,7 +163,7 @@ bool Storage::ReadHeader(std::FILE* file, std::uint32_t base, std::string* error
   BuildDecodeTable();
 
   if (std::fread(reserved, 1, 4, file_) != 4) return Fail(error, "header cut short");
-  std::int64_t here = ftello(file_);
+  std::int64_t here = std::ftell(file_);
   if (here < 0 || static_cast<std::int64_t>(count) * kMinRecordBytes > fileSize_ - here)
     return Fail(error, "more entries than the file can hold");
 
@@ -170,7 +171,7 @@ bool Storage::ReadHeader(std::FILE* file, std::uint32_t base, std::string* error
     const std::string where = " (entry " + std::to_string(i) + ")";
     std::uint32_t nameBits = 0;
     if (!ReadU32(file_, nameBits)) return Fail(error, "entry cut short" + where);
-    here = ftello(file_);
+    here = std::ftell(file_);
     const std::int64_t nameBytes = (static_cast<std::int64_t>(nameBits) + 7) / 8;
     if (here < 0 || nameBytes + 12 > fileSize_ - here)
       return Fail(error, "entry name outside the file" + where);
@@ -307,7 +308,7 @@ PackHandle* Storage::OpenEntry(const char* name) {
   slot->decoded = nullptr;
   openHandles_.insert(slot);
   currentHandle_ = slot;
-  const bool sought = fseeko(file_, entry->offset, SEEK_SET) == 0;
+  const bool sought = std::fseek(file_, static_cast<long>(entry->offset), SEEK_SET) == 0;
   if (entry->compressed) {
     std::uint32_t decodedLength = 0;
     if (!sought || !HuffmanDecode(&slot->decoded, entry->size, &decodedLength)) {
@@ -326,7 +327,9 @@ bool Storage::Select(const void* handle) {
   auto it = openHandles_.find(static_cast<PackHandle*>(const_cast<void*>(handle)));
   if (it == openHandles_.end()) return false;
   currentHandle_ = *it;
-  fseeko(file_, static_cast<off_t>(currentHandle_->offset) + currentHandle_->position, SEEK_SET);
+  std::fseek(file_,
+             static_cast<long>(currentHandle_->offset) + static_cast<long>(currentHandle_->position),
+             SEEK_SET);
   return true;
 }
 
@@ -366,11 +369,13 @@ int Storage::Seek(std::int32_t offset, int origin) {
   if (target < 0 || target > std::numeric_limits<std::int32_t>::max()) return -1;
   h->position = static_cast<std::uint32_t>(target);
   if (h->compressed) return 0;
-  return fseeko(file_, static_cast<off_t>(h->offset) + h->position, SEEK_SET);
+  return std::fseek(file_, static_cast<long>(h->offset) + static_cast<long>(h->position), SEEK_SET);
 }
 
 std::int32_t Storage::Tell() const {
-  return currentHandle_ ? static_cast<std::int32_t>(currentHandle_->position) : -1;
+  // Reads may carry the position of an entry over 2 GiB beyond a 32-bit tell.
+  if (!currentHandle_ || currentHandle_->position > static_cast<std::uint32_t>(INT32_MAX)) return -1;
+  return static_cast<std::int32_t>(currentHandle_->position);
 }
 
 int Storage::Close(PackHandle* handle) {
@@ -450,8 +455,8 @@ bool OpenAppendedPack(const char* path) {
     SetStorage(nullptr);
     return false;
   }
-  const off_t base = ftello(f);
-  if (base < 0 || base > static_cast<off_t>(std::numeric_limits<std::uint32_t>::max())) {
+  const long base = std::ftell(f);
+  if (base < 0 || base > static_cast<long>(std::numeric_limits<std::uint32_t>::max())) {
     std::fclose(f);
     SetStorage(nullptr);
     return false;

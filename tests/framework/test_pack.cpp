@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/Application.h"
 #include "framework/Storage.h"
 #include "tests/framework/PackFixture.h"
 
@@ -128,6 +129,32 @@ TEST_F(PackFixture, LanguageCodeWithoutAnApplicationIsEnglish) {
   UsePack(w);
   EXPECT_EQ(Slurp("fonts/main_%%.xml"), "english");
   EXPECT_EQ(Slurp("fonts/a_%%_%%.txt"), "first only");
+}
+
+TEST_F(PackFixture, TheApplicationsLanguageFillsTheFirstMark) {
+  PackWriter w;
+  w.Add("fonts/main_de.xml", "deutsch in the pack");
+  w.Add("fonts/plain.xml", "no mark");
+  UsePack(w);
+  ASSERT_TRUE(testenv::WriteFile("fonts/loose_DE.txt", "deutsch loose"));
+  Application app;
+  struct Case {
+    const char* language;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"DE", "fonts/main_%%.xml", "deutsch in the pack"},
+      {"DE", "fonts/loose_%%.txt", "deutsch loose"},
+      {"DEU", "fonts/loose_%%.txt", "deutsch loose"},  // the first two letters
+      {"D", "fonts/loose_%%.txt", "<missing>"},      // one letter cannot fill the mark
+      {"", "fonts/loose_%%.txt", "<missing>"},
+      {"D", "fonts/plain.xml", "no mark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.name);
+    app.SetLanguage(c.language);
+    EXPECT_EQ(Slurp(c.name), c.expected);
+  }
 }
 
 TEST_F(PackFixture, SeekToTheEndTellsTheReadableSize) {
