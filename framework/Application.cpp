@@ -15,6 +15,7 @@
 #include "framework/SignalManager.h"
 #include "framework/StringUtil.h"
 #include "framework/Timer.h"
+#include "framework/XMLDocumentLoad.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControlProgress.h"
 #include "gui/PanelManager.h"
@@ -112,6 +113,17 @@ void Application::SetPausePanelName(const char* name) {
 void Application::SetPendingPanel(const char* name) {
   std::free(pendingPanel_);
   pendingPanel_ = CopyString(name);
+}
+
+bool Application::LoadDataFile(const char* name, IData* userData) {
+  OutputDebugStringA(FormatString("Loading:%s\n", name ? name : ""));
+  if (!name) return false;
+  XMLDocumentLoad* document = CreateXMLDocumentLoad(nullptr);
+  document->SetUserData(userData);
+  const bool loaded = document->Load(name) && !document->IsAborted();
+  delete document;
+  if (!loaded) Out_log("can't load data:%s", name);
+  return loaded;
 }
 
 bool Application::Initialize(const char* title, RendererFactory factory, HWND parent) {

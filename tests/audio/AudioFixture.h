@@ -228,6 +228,14 @@ inline std::vector<int> DecodeAll(const char* file) {
   return out;
 }
 
+// The audio managers go, newest first, as the destroy list would take them;
+// the other singletons (the loader registry among them) stay for the next
+// case when the suite runs in one process.
+inline void DestroyAudio() {
+  Singleton<MusicManager>::Destroy();
+  Singleton<SoundManager>::Destroy();
+}
+
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -242,7 +250,7 @@ class AudioTest : public ::testing::Test {
     ASSERT_TRUE(IsVorbisFileBound()) << "libvorbisfile.so.3 is needed by these tests";
   }
   void TearDown() override {
-    SingletonDestroyList::GetOrCreate()->DestroyAll();
+    DestroyAudio();
     EXPECT_EQ(OggOpenDecoders(), 0);
     if (!IsVorbisFileBound()) BindVorbisFile(kVorbisFileLibrary);
     platformtest::SetManualMixing(false);

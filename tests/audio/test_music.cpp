@@ -250,7 +250,7 @@ TEST_F(MusicTest, ChangingTheMusicClosesThePlayersStreamAndReusesItsRing) {
     EXPECT_TRUE(h == first || h == second);
     EXPECT_EQ(OggOpenDecoders(), 2);
   }
-  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  DestroyAudio();
   EXPECT_EQ(OggOpenDecoders(), 0);
   EXPECT_EQ(SoundBufferOf(first), nullptr);
   EXPECT_EQ(SoundBufferOf(second), nullptr);
@@ -358,7 +358,7 @@ TEST_F(MusicTest, TheMusicThreadStreamsForASecondAndStopsCleanly) {
   pack.Add("data/other.txt", std::string(5000, 'x'), true);
   ASSERT_TRUE(testenv::WriteFile("kp.dat", pack.Build()));
   ASSERT_TRUE(OpenPack("kp.dat"));
-  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  DestroyAudio();
   platformtest::SetManualMixing(false);
   Sounds();
   music = MusicManager::Instance();
@@ -392,7 +392,7 @@ TEST_F(MusicTest, TheMusicThreadStreamsForASecondAndStopsCleanly) {
     SoundBufferOf(a)->GetCurrentPosition(&play, &write);
     EXPECT_GT(write, 0u);
   }
-  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  DestroyAudio();
   EXPECT_EQ(SoundBufferOf(a), nullptr);
   EXPECT_EQ(OggOpenDecoders(), 0);
   ClosePack();

@@ -178,7 +178,7 @@ TEST_F(OggTest, WithoutTheLibraryNothingOpensAFileAndWavStillPlays) {
     EXPECT_EQ(music->GetPlayerBuffer(1), NO_SOUND_HANDLE);
     // Nothing called through the missing functions: the manager went on.
     music->UpdateStream(0.02f);
-    SingletonDestroyList::GetOrCreate()->DestroyAll();
+    DestroyAudio();
     sounds = Sounds();
   }
   ASSERT_TRUE(BindVorbisFile(kVorbisFileLibrary));

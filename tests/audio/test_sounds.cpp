@@ -305,7 +305,7 @@ TEST_F(SoundTest, DestructionReleasesEveryBuffer) {
   ASSERT_TRUE(sounds->AddSound(Def("r", 3), "r.wav"));
   const std::vector<SoundHandle> handles = sounds->FindSound("r")->buffers;
   for (SoundHandle h : handles) EXPECT_NE(SoundBufferOf(h), nullptr);
-  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  DestroyAudio();
   EXPECT_EQ(SoundManager::GetDirectSound(), nullptr);
   for (SoundHandle h : handles) EXPECT_EQ(SoundBufferOf(h), nullptr);
 }
