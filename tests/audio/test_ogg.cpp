@@ -119,6 +119,18 @@ TEST_F(OggTest, ReadOggPcmStopsAtTheEndAndLeavesTheRest) {
   OggClear(&decoder);
 }
 
+TEST_F(OggTest, ALoopingFillOfAStreamWithoutSamplesIsSilence) {
+  Write("empty.ogg", EncodeOgg(2, 44100, {}));
+  FileHandle f = FileOpen("empty.ogg", "rb");
+  ASSERT_NE(f, nullptr);
+  OggVorbis_File decoder{};
+  ASSERT_EQ(OggOpen(f, &decoder), 0);
+  Bytes dest(4000, 0xAB);
+  FillOggLooping(dest.data(), static_cast<std::int32_t>(dest.size()), &decoder);
+  EXPECT_EQ(dest, Bytes(4000, 0));
+  OggClear(&decoder);
+}
+
 // Names of files opened in the folder while `run` runs.
 template <class F>
 std::vector<std::string> FilesOpenedDuring(const std::string& folder, F run) {
