@@ -4,6 +4,7 @@
 
 #include "framework/Application.h"
 #include "framework/Documents.h"
+#include "framework/File.h"
 #include "framework/Singleton.h"
 #include "platform/Win32.h"
 #include "render/Gfx.h"
@@ -32,13 +33,19 @@ int main() {
   Application* app = Singleton<EngineApplication>::Instance();
   app->SetInstance(nullptr);
 
+  // Data comes from a pack behind the program, else "kp.dat", else loose
+  // files only; finding no pack is not an error.
+  if (!OpenEmbeddedPack()) OpenPack("kp.dat");
+
   if (app->Initialize(g_AppTitle, &CreateRenderer, nullptr)) {
     app->Run();
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     OutputDebugStringA("Out app\n");
+    ClosePack();
     return 0;
   }
   if (const char* error = app->GetError()) MessageBoxA(nullptr, error, "Error", MB_OK);
   SingletonDestroyList::GetOrCreate()->DestroyAll();
+  ClosePack();
   return -1;
 }

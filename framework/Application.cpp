@@ -9,13 +9,13 @@
 #include "framework/CallTrace.h"
 #include "framework/Documents.h"
 #include "framework/Functors.h"
+#include "framework/XMLDocumentLoad.h"
 #include "framework/IUpdate.h"
 #include "framework/Log.h"
 #include "framework/Mouse.h"
 #include "framework/SignalManager.h"
 #include "framework/StringUtil.h"
 #include "framework/Timer.h"
-#include "framework/XMLDocumentLoad.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControlProgress.h"
 #include "gui/PanelManager.h"
@@ -113,17 +113,6 @@ void Application::SetPausePanelName(const char* name) {
 void Application::SetPendingPanel(const char* name) {
   std::free(pendingPanel_);
   pendingPanel_ = CopyString(name);
-}
-
-bool Application::LoadDataFile(const char* name, IData* userData) {
-  OutputDebugStringA(FormatString("Loading:%s\n", name ? name : ""));
-  if (!name) return false;
-  XMLDocumentLoad* document = CreateXMLDocumentLoad(nullptr);
-  document->SetUserData(userData);
-  const bool loaded = document->Load(name) && !document->IsAborted();
-  delete document;
-  if (!loaded) Out_log("can't load data:%s", name);
-  return loaded;
 }
 
 bool Application::Initialize(const char* title, RendererFactory factory, HWND parent) {
@@ -263,6 +252,20 @@ bool Application::Update() {
   if (OnlineScores::Exists()) OnlineScores::Instance()->Update();
   Timer::Instance()->Update();
   return true;
+}
+
+bool Application::LoadDataFile(const char* name, IData* userData) {
+  OutputDebugStringA(FormatString("Loading:%s\n", name ? name : "(null)"));
+  if (!name) return false;
+  XMLDocumentLoad* doc = CreateXMLDocumentLoad(nullptr);
+  bool ok = false;
+  if (doc) {
+    doc->SetUserData(userData);
+    ok = doc->Load(name) && !doc->IsAborted();
+    delete doc;
+  }
+  if (!ok) Out_log("can't load data:%s", name);
+  return ok;
 }
 
 void Application::OnLoadingComplete() {

@@ -47,20 +47,20 @@ const char16_t* FormatStringW(const char16_t* format, ...) {
       continue;
     }
     // Gather one conversion: flags, width, precision, length, type.
-    char spec[32];
+    char piece[32];
     std::size_t n = 0;
-    spec[n++] = '%';
+    piece[n++] = '%';
     const char16_t* q = p + 1;
-    while (*q && n < sizeof spec - 2 && std::strchr("-+ #0123456789.hlLzjt", static_cast<char>(*q)) &&
+    while (*q && n < sizeof piece - 2 && std::strchr("-+ #0123456789.hlLzjt", static_cast<char>(*q)) &&
            *q < 128)
-      spec[n++] = static_cast<char>(*q++);
+      piece[n++] = static_cast<char>(*q++);
     if (!*q) break;
     const char16_t conv = *q;
-    spec[n++] = static_cast<char>(conv < 128 ? conv : '?');
-    spec[n] = 0;
+    piece[n++] = static_cast<char>(conv < 128 ? conv : '?');
+    piece[n] = 0;
     p = q;
-    const bool isLong = std::strstr(spec, "l") != nullptr;
-    const bool isLongLong = std::strstr(spec, "ll") != nullptr;
+    const bool isLong = std::strstr(piece, "l") != nullptr;
+    const bool isLongLong = std::strstr(piece, "ll") != nullptr;
     char tmp[128];
     tmp[0] = 0;
     switch (conv) {
@@ -75,29 +75,29 @@ const char16_t* FormatStringW(const char16_t* format, ...) {
       case u'd':
       case u'i':
         if (isLongLong)
-          std::snprintf(tmp, sizeof tmp, spec, va_arg(args, long long));
+          std::snprintf(tmp, sizeof tmp, piece, va_arg(args, long long));
         else if (isLong)
-          std::snprintf(tmp, sizeof tmp, spec, va_arg(args, long));
+          std::snprintf(tmp, sizeof tmp, piece, va_arg(args, long));
         else
-          std::snprintf(tmp, sizeof tmp, spec, va_arg(args, int));
+          std::snprintf(tmp, sizeof tmp, piece, va_arg(args, int));
         break;
       case u'u':
       case u'x':
       case u'X':
       case u'o':
         if (isLongLong)
-          std::snprintf(tmp, sizeof tmp, spec, va_arg(args, unsigned long long));
+          std::snprintf(tmp, sizeof tmp, piece, va_arg(args, unsigned long long));
         else if (isLong)
-          std::snprintf(tmp, sizeof tmp, spec, va_arg(args, unsigned long));
+          std::snprintf(tmp, sizeof tmp, piece, va_arg(args, unsigned long));
         else
-          std::snprintf(tmp, sizeof tmp, spec, va_arg(args, unsigned));
+          std::snprintf(tmp, sizeof tmp, piece, va_arg(args, unsigned));
         break;
       case u'f':
       case u'F':
       case u'g':
       case u'G':
       case u'e':
-      case u'E': std::snprintf(tmp, sizeof tmp, spec, va_arg(args, double)); break;
+      case u'E': std::snprintf(tmp, sizeof tmp, piece, va_arg(args, double)); break;
       case u'p': std::snprintf(tmp, sizeof tmp, "%p", va_arg(args, void*)); break;
       default: continue;  // unknown conversions write nothing
     }

@@ -3,3 +3,7 @@
 AnimationManager::AnimationManager() = default;
 AnimationManager::~AnimationManager() = default;
 void AnimationManager::Update() {}
+Animation* AnimationManager::GetAnimation(std::uint32_t) const { return nullptr; }
+void AnimationManager::Play(std::uint32_t, TransformNode*, Callback, float) {}
+void AnimationManager::Stop(TransformNode*, bool) {}
+void AnimationManager::ForgetNode(TransformNode*) {}

@@ -2,6 +2,7 @@
 
 #include "framework/SignalManager.h"
 #include "render/Gfx_DX8.h"
+#include "render/TransformNode.h"
 
 namespace {
 HWND g_window = nullptr;
@@ -10,7 +11,11 @@ HWND g_window = nullptr;
 Gfx* SingletonFactory<Gfx>::Make() { return new Gfx_DX8(); }
 
 Gfx::Gfx() = default;
-Gfx::~Gfx() = default;
+Gfx::~Gfx() {
+  TransformNode* root = root_;
+  root_ = nullptr;
+  if (root) root->Release();
+}
 
 void Gfx::SetWindow(HWND window, RECT* windowedRect, RECT* fullScreenRect,
                     std::uint32_t windowedStyle, std::uint32_t fullScreenStyle) {
@@ -27,6 +32,7 @@ bool Gfx::BaseInit(int width, int height, bool windowed) {
   windowed_ = windowed ? 1 : 0;
   width_ = width;
   height_ = height;
+  if (!root_) root_ = new TransformNode("root");
   pauseConnection_.Connect(GetSignal(SIGNAL_PAUSE_REQUEST), &Gfx::OnPause, this);
   return true;
 }

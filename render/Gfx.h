@@ -9,6 +9,8 @@
 #include "framework/Singleton.h"
 #include "platform/Win32.h"
 
+class TransformNode;
+
 class Gfx : public Singleton<Gfx> {
  public:
   Gfx();
@@ -21,6 +23,8 @@ class Gfx : public Singleton<Gfx> {
   void SetWindow(HWND window, RECT* windowedRect, RECT* fullScreenRect, std::uint32_t windowedStyle,
                  std::uint32_t fullScreenStyle);
   static HWND GetWindow();
+  // The node named "root" that Init makes; parentless nodes go under it.
+  TransformNode* GetRoot() const { return root_; }
   void GetResolution(int& width, int& height) const {
     width = width_;
     height = height_;
@@ -38,6 +42,7 @@ class Gfx : public Singleton<Gfx> {
   virtual bool RestoreDevice() = 0;
 
   std::uint8_t windowed_ = 1;
+  TransformNode* root_ = nullptr;  // one reference, released with the renderer
   int height_ = 600;
   int width_ = 800;
   RECT* windowedRect_ = nullptr;

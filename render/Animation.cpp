@@ -1,0 +1,4 @@
+#include "render/Animation.h"
+
+Animation::Animation() = default;
+Animation::~Animation() = default;
