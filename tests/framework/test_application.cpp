@@ -139,6 +139,7 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls.clear();
+    g_bQuit = 0;
     g_ticks = 5000000;
     platformtest::SetClock(&Ticks, 1000000);
     InstallRecorders();
