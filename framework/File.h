@@ -1,0 +1,51 @@
+// The file layer: every data file is read through these functions, which
+// behave like the runtime's stream functions over a loose file (tried first,
+// relative to the current folder) or an entry of the data pack.
+#pragma once
+
+#include <cstdint>
+
+// Either a loose file's stream or a pack handle; only the file layer can
+// tell which.
+struct FileObject;
+using FileHandle = FileObject*;
+
+// The first "%%" of the name becomes the application's two-letter language
+// code ("EN" without an application). Null when the name is found neither
+// loose nor in the pack, is longer than 511 characters, or needs a language
+// code that is shorter than two letters.
+FileHandle FileOpen(const char* name, const char* mode);
+// Whole elements read, like fread.
+std::int32_t FileRead(void* buffer, std::uint32_t elementSize, std::int32_t count, FileHandle file);
+// 0 on success, like fseek; origin 0 start, 1 current, 2 end. A position
+// before the start is refused.
+int FileSeek(FileHandle file, std::int32_t offset, int origin);
+std::int32_t FileTell(FileHandle file);
+int FileClose(FileHandle file);
+// The stream's error indicator, like ferror; always 0 for a pack handle.
+int FileError(FileHandle file);
+
+// The pack appended to the program's own file behind its marker; tried first.
+bool OpenEmbeddedPack();
+// A standalone pack file ("kp.dat").
+bool OpenPack(const char* fileName);
+void ClosePack();
+
+// A file read whole, followed by a line feed and a NUL so that text parsers
+// may treat it as a C string ending in a line break.
+class FileBuffer {
+ public:
+  explicit FileBuffer(const char* name);
+  ~FileBuffer();
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+
+  bool IsLoaded() const { return data_ != nullptr; }
+  std::uint8_t* GetData() const { return data_; }
+  // Bytes of the file, without the two added ones.
+  std::uint32_t GetSize() const { return size_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::uint32_t size_ = 0;
+};

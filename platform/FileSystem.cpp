@@ -1,0 +1,113 @@
+// Case-blind, separator-blind file opening over POSIX.
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Slashed(const char* name) {
+  std::string p(name);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// The entry of `folder` whose name equals `segment` ignoring case; the
+// smallest such name, so the choice does not depend on directory order.
+bool MatchSegment(const std::string& folder, const std::string& segment, std::string& found) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool any = false;
+  while (dirent* e = readdir(dir)) {
+    if (strcasecmp(e->d_name, segment.c_str()) != 0) continue;
+    if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
+    any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
+// Resolves `path` (slashes only) segment by segment. With `lastMayBeNew`, a
+// last segment that matches nothing is kept as written.
+bool Resolve(const std::string& path, bool lastMayBeNew, std::string& out) {
+  std::string result;
+  std::size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t end = path.find('/', pos);
+    const bool last = end == std::string::npos;
+    if (last) end = path.size();
+    const std::string segment = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (segment.empty()) {
+      if (last) return false;  // a name ending in a separator names no file
+      continue;
+    }
+    const std::string folder = result.empty() ? std::string() : result;
+    std::string join = folder.empty() ? segment
+                       : (folder.back() == '/' ? folder + segment : folder + "/" + segment);
+    if (segment != "." && segment != ".." && !Exists(join)) {
+      std::string found;
+      if (MatchSegment(folder, segment, found)) {
+        join = folder.empty() ? found : (folder.back() == '/' ? folder + found : folder + "/" + found);
+      } else if (!(last && lastMayBeNew)) {
+        return false;
+      }
+    }
+    result = join;
+    if (last) break;
+  }
+  out = result;
+  return !out.empty();
+}
+
+bool CreatesFile(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }
+
+}  // namespace
+
+std::string PlatformResolvePath(const char* name) {
+  if (!name || !*name) return std::string();
+  const std::string path = Slashed(name);
+  if (Exists(path)) return path;
+  std::string out;
+  return Resolve(path, false, out) ? out : std::string();
+}
+
+std::FILE* PlatformOpenFile(const char* name, const char* mode) {
+  if (!name || !*name || !mode || !*mode) return nullptr;
+  const std::string path = Slashed(name);
+  std::string target;
+  if (Exists(path)) {
+    target = path;
+  } else if (!Resolve(path, CreatesFile(mode), target)) {
+    return nullptr;
+  }
+  if (IsDirectory(target)) return nullptr;
+  std::FILE* f = std::fopen(target.c_str(), mode);
+  if (!f) return nullptr;
+  // The name may have been swapped for a folder between the test and the open.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
