@@ -141,7 +141,7 @@ int jpeg_decoder::GetNumComponents() const {
 }
 int jpeg_decoder::GetBytesPerPixel() const { return 4; }
 
-int jpeg_decoder::Begin() {
+int jpeg_decoder::Begin(bool blueFirst) {
   State* s = state_;
   if (s->errorCode != 0) return JPGD_FAILED;
   if (!s->headerRead || s->started ||
@@ -150,7 +150,7 @@ int jpeg_decoder::Begin() {
     return JPGD_FAILED;
   }
   if (setjmp(s->jump)) return JPGD_FAILED;
-  s->cinfo.out_color_space = JCS_EXT_RGBA;
+  s->cinfo.out_color_space = blueFirst ? JCS_EXT_BGRA : JCS_EXT_RGBA;
   jpeg_start_decompress(&s->cinfo);
   s->started = true;
   s->row = (*s->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s->cinfo), JPOOL_IMAGE,
@@ -159,8 +159,17 @@ int jpeg_decoder::Begin() {
 }
 
 int jpeg_decoder::Decode(const void** scanLine, std::uint32_t* scanLineLength) {
+  const int status = state_->started ? DecodeInto(state_->row[0]) : JPGD_FAILED;
+  if (status == JPGD_OKAY) {
+    if (scanLine) *scanLine = state_->row[0];
+    if (scanLineLength) *scanLineLength = state_->cinfo.output_width * 4;
+  }
+  return status;
+}
+
+int jpeg_decoder::DecodeInto(void* destination) {
   State* s = state_;
-  if (s->errorCode != 0 || !s->started) return JPGD_FAILED;
+  if (s->errorCode != 0 || !s->started || !destination) return JPGD_FAILED;
   if (s->finished) return JPGD_DONE;
   if (setjmp(s->jump)) return JPGD_FAILED;
   if (s->cinfo.output_scanline >= s->cinfo.output_height) {
@@ -168,8 +177,7 @@ int jpeg_decoder::Decode(const void** scanLine, std::uint32_t* scanLineLength) {
     s->finished = true;
     return JPGD_DONE;
   }
-  if (jpeg_read_scanlines(&s->cinfo, s->row, 1) != 1) Fail(s, JPGD_FAILED);
-  if (scanLine) *scanLine = s->row[0];
-  if (scanLineLength) *scanLineLength = s->cinfo.output_width * 4;
+  JSAMPROW row = static_cast<JSAMPROW>(destination);
+  if (jpeg_read_scanlines(&s->cinfo, &row, 1) != 1) Fail(s, JPGD_FAILED);
   return JPGD_OKAY;
 }

@@ -50,16 +50,20 @@ class jpeg_decoder {
   // Colour components stored in the file (1 grey, 3 colour, 4 CMYK).
   int GetNumComponents() const;
   // Bytes of one pixel in a scan line: 4, of which the first three are R, G,
-  // B (grey pictures give the grey value three times) and the fourth 255.
+  // B (grey pictures give the grey value three times; see Begin) and the
+  // fourth 255.
   int GetBytesPerPixel() const;
 
   // Starts decoding: JPGD_OKAY or JPGD_FAILED. Only pictures of one or three
-  // components can be decoded.
-  int Begin();
+  // components can be decoded. With blueFirst the scan lines hold B, G, R,
+  // 255 instead (the layout of a 32-bit texture).
+  int Begin(bool blueFirst = false);
   // The next scan line, top first (JPGD_OKAY); JPGD_DONE after the last one
   // once the file's end has been read; JPGD_FAILED on an error. The line
   // stays valid until the next call.
   int Decode(const void** scanLine, std::uint32_t* scanLineLength);
+  // The same, decoded straight into destination (width x 4 bytes).
+  int DecodeInto(void* destination);
 
  private:
   JpegDecoderState* state_;

@@ -40,16 +40,6 @@ std::int32_t jpeg_decoder_file_stream::Read(std::uint8_t* buffer, std::int32_t m
 
 namespace {
 
-// Decoded pixels are R, G, B, 255.
-void StoreRow(const std::uint8_t* in, std::uint8_t* out, std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x, in += 4, out += 4) {
-    out[0] = in[2];
-    out[1] = in[1];
-    out[2] = in[0];
-    out[3] = 255;
-  }
-}
-
 void StoreAlpha(const std::uint8_t* in, std::uint8_t* out, std::size_t width, int byte) {
   for (std::size_t x = 0; x < width; ++x, in += 4, out += 4) out[3] = in[byte];
 }
@@ -68,26 +58,28 @@ std::uint8_t* LoadJPEG(FileHandle file, std::uint32_t* width, std::uint32_t* hei
   if (!image::SizeAllowed(w, h) || (mask && (w != *width || h != *height))) return nullptr;
   if (bits) *bits = static_cast<std::uint32_t>(decoder.GetNumComponents());
   if (decoder.GetNumComponents() != 3) return nullptr;
-  if (decoder.Begin() != JPGD_OKAY) return nullptr;
+  // Normal mode has the kit write B, G, R, 255 straight into the picture.
+  if (decoder.Begin(!mask) != JPGD_OKAY) return nullptr;
 
   std::uint8_t* out = mask ? mask : static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
   if (!out) return nullptr;
+  // Mask mode: component (2 - channel) of R, G, B.
   const int byte = 2 - (channel >= 0 && channel <= 2 ? channel : 0);
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
   std::uint32_t rows = 0;
-  for (;;) {
-    const void* line = nullptr;
-    std::uint32_t length = 0;
-    const int status = decoder.Decode(&line, &length);
+  for (;; ++rows) {
+    int status;
+    if (mask) {
+      const void* line = nullptr;
+      std::uint32_t length = 0;
+      status = decoder.Decode(&line, &length);
+      if (status == JPGD_OKAY && rows < h && length >= rowBytes)
+        StoreAlpha(static_cast<const std::uint8_t*>(line), out + rows * rowBytes, w, byte);
+    } else {
+      // The kit writes exactly the picture's rows; one more is its end.
+      status = rows < h ? decoder.DecodeInto(out + rows * rowBytes) : decoder.Decode(nullptr, nullptr);
+    }
     if (status != JPGD_OKAY) break;
-    if (rows >= h || length < rowBytes) continue;
-    const auto* in = static_cast<const std::uint8_t*>(line);
-    std::uint8_t* dst = out + rows * rowBytes;
-    if (mask)
-      StoreAlpha(in, dst, w, byte);
-    else
-      StoreRow(in, dst, w);
-    ++rows;
   }
   if (decoder.GetErrorCode() != 0 || rows != h) {
     if (!mask) std::free(out);

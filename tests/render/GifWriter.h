@@ -1,16 +1,26 @@
-// A small GIF writer for the tests: a real LZW compressor (so strings, the
-// KwKwK case, code-size steps and table clears all occur) and the file
-// around it.
+// A small GIF writer for the tests and the benchmark: a real LZW compressor
+// (so strings, the KwKwK case, code-size steps and table clears all occur)
+// and the file around it. No test framework needed.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
-
-#include "tests/render/ImageTestUtil.h"
+#include <vector>
 
 namespace imagetest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace gifwriter {
+inline void PutU16LE(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+}  // namespace gifwriter
 
 class BitWriter {
  public:
@@ -128,6 +138,8 @@ struct Gif {
   bool deferredClear = false;
 
   Bytes File() const {
+    using gifwriter::Append;
+    using gifwriter::PutU16LE;
     Bytes b(signature.begin(), signature.end());
     b.resize(6, ' ');
     Bytes screen(7, 0);

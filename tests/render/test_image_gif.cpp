@@ -4,6 +4,7 @@
 
 #include "render/ImageGIF.h"
 #include "tests/render/GifWriter.h"
+#include "tests/render/ImageTestUtil.h"
 
 using namespace imagetest;
 
