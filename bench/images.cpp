@@ -3,12 +3,13 @@
 // libjpeg-turbo directly, from memory, to their natural output. The last
 // lines give each of our PNG and JPEG times over the plain library's.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// libjpeg's header needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "framework/File.h"
 #include "render/ImageLoaders.h"
@@ -148,8 +152,9 @@ void PackRow(const std::uint8_t* row, std::size_t n, Bytes& out) {
       continue;
     }
     std::size_t lit = 0;
-    while (i + lit < n && lit < 128 &&
-           !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] && row[i + lit] == row[i + lit + 2]))
+    while (
+        i + lit < n && lit < 128 &&
+        !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] && row[i + lit] == row[i + lit + 2]))
       ++lit;
     out.push_back(static_cast<std::uint8_t>(lit - 1));
     out.insert(out.end(), row + i, row + i + lit);
@@ -171,7 +176,8 @@ Bytes EncodePsd(const Bytes& rgba) {
   Bytes counts, packed, row(kWidth);
   for (int c = 0; c < 4; ++c) {
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) row[x] = rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4 + c];
+      for (int x = 0; x < kWidth; ++x)
+        row[x] = rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4 + c];
       const std::size_t before = packed.size();
       PackRow(row.data(), row.size(), packed);
       AppendBE(counts, static_cast<std::uint32_t>(packed.size() - before), 2);
@@ -201,7 +207,8 @@ const Files& TheFiles() {
     f.bytes["picture.psd"] = EncodePsd(rgba);
     for (const auto& [name, data] : f.bytes) {
       std::ofstream out(f.Path(name), std::ios::binary);
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+      out.write(reinterpret_cast<const char*>(data.data()),
+                static_cast<std::streamsize>(data.size()));
     }
     return f;
   }();
@@ -288,7 +295,8 @@ void BM_LibjpegDirect(benchmark::State& state) {
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    const std::size_t rowBytes = static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
     auto* pixels = static_cast<std::uint8_t*>(std::malloc(rowBytes * cinfo.output_height));
     while (cinfo.output_scanline < cinfo.output_height) {
       JSAMPROW row = pixels + rowBytes * cinfo.output_scanline;

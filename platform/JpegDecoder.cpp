@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 
+// libjpeg's headers need size_t and FILE declared before them.
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -154,7 +155,7 @@ int jpeg_decoder::Begin(bool blueFirst) {
   jpeg_start_decompress(&s->cinfo);
   s->started = true;
   s->row = (*s->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s->cinfo), JPOOL_IMAGE,
-                                          s->cinfo.output_width * 4, 1);
+                                         s->cinfo.output_width * 4, 1);
   return JPGD_OKAY;
 }
 

@@ -201,8 +201,7 @@ struct PixelWriter {
 // Decodes the image's pixels in the file's row order; pixels outside the
 // screen are decoded and dropped. Stops where the data end.
 void DecodeImage(LzwDecoder& lzw, const PixelWriter& writer, std::size_t screenWidth,
-                 std::size_t screenHeight, std::size_t width, std::size_t height,
-                 bool interlaced) {
+                 std::size_t screenHeight, std::size_t width, std::size_t height, bool interlaced) {
   struct Pass {
     std::size_t start, step;
   };

@@ -61,7 +61,8 @@ std::uint8_t* LoadJPEG(FileHandle file, std::uint32_t* width, std::uint32_t* hei
   // Normal mode has the kit write B, G, R, 255 straight into the picture.
   if (decoder.Begin(!mask) != JPGD_OKAY) return nullptr;
 
-  std::uint8_t* out = mask ? mask : static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
+  std::uint8_t* out =
+      mask ? mask : static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
   if (!out) return nullptr;
   // Mask mode: component (2 - channel) of R, G, B.
   const int byte = 2 - (channel >= 0 && channel <= 2 ? channel : 0);
@@ -77,7 +78,8 @@ std::uint8_t* LoadJPEG(FileHandle file, std::uint32_t* width, std::uint32_t* hei
         StoreAlpha(static_cast<const std::uint8_t*>(line), out + rows * rowBytes, w, byte);
     } else {
       // The kit writes exactly the picture's rows; one more is its end.
-      status = rows < h ? decoder.DecodeInto(out + rows * rowBytes) : decoder.Decode(nullptr, nullptr);
+      status =
+          rows < h ? decoder.DecodeInto(out + rows * rowBytes) : decoder.Decode(nullptr, nullptr);
     }
     if (status != JPGD_OKAY) break;
   }

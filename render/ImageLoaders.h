@@ -28,9 +28,9 @@
 // more than a texture holds; this bounds what an untrusted header can ask for.
 constexpr std::uint32_t kMaxImageSide = 8192;
 
-using ImageLoader = std::uint8_t* (*)(FileHandle file, std::uint32_t* width,
-                                      std::uint32_t* height, std::uint32_t* bits,
-                                      std::uint8_t* mask, std::int32_t channel);
+using ImageLoader = std::uint8_t* (*)(FileHandle file, std::uint32_t* width, std::uint32_t* height,
+                                      std::uint32_t* bits, std::uint8_t* mask,
+                                      std::int32_t channel);
 
 // TGA: raw and run-length, 8 (colour-mapped), 24 and 32 bits a pixel; bits is
 // the header's pixel depth. Mask mode decodes the whole picture into the mask.

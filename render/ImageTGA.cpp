@@ -5,6 +5,7 @@
 // the data files were made for exactly this reading.
 #include "render/ImageTGA.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,9 +17,7 @@ constexpr std::size_t kHeaderSize = 18;
 constexpr std::size_t kColourMapBytes = 256 * 3;
 constexpr std::uint8_t kTopFirst = 0x20;
 
-std::uint16_t U16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::size_t DataLeft(const TgaFile& file) {
   return file.pixelData <= file.size ? file.size - file.pixelData : 0;
@@ -110,32 +109,29 @@ bool DecodeTgaRaw8(const TgaFile& file, std::size_t width, std::size_t height, s
   return DecodeRaw(file, width, height, false, Grey8{file.bytes + file.colourMap}, out);
 }
 
-bool DecodeTgaRaw24(const TgaFile& file, std::size_t width, std::size_t height,
-                    std::uint8_t* out) {
+bool DecodeTgaRaw24(const TgaFile& file, std::size_t width, std::size_t height, std::uint8_t* out) {
   return DecodeRaw(file, width, height, !(file.descriptor & kTopFirst), Bgr24{}, out);
 }
 
-bool DecodeTgaRaw32(const TgaFile& file, std::size_t width, std::size_t height,
-                    std::uint8_t* out) {
+bool DecodeTgaRaw32(const TgaFile& file, std::size_t width, std::size_t height, std::uint8_t* out) {
   return DecodeRaw(file, width, height, !(file.descriptor & kTopFirst), Bgra32{}, out);
 }
 
 bool DecodeTgaRle8(const TgaFile& file, std::size_t width, std::size_t height, std::uint8_t* out) {
-  if (!HasColourMap(file) || !DecodeRle(file, width, height, Grey8{file.bytes + file.colourMap}, out))
+  if (!HasColourMap(file) ||
+      !DecodeRle(file, width, height, Grey8{file.bytes + file.colourMap}, out))
     return false;
   Flip(out, width, height);
   return true;
 }
 
-bool DecodeTgaRle24(const TgaFile& file, std::size_t width, std::size_t height,
-                    std::uint8_t* out) {
+bool DecodeTgaRle24(const TgaFile& file, std::size_t width, std::size_t height, std::uint8_t* out) {
   if (!DecodeRle(file, width, height, Bgr24{}, out)) return false;
   if (!(file.descriptor & kTopFirst)) Flip(out, width, height);
   return true;
 }
 
-bool DecodeTgaRle32(const TgaFile& file, std::size_t width, std::size_t height,
-                    std::uint8_t* out) {
+bool DecodeTgaRle32(const TgaFile& file, std::size_t width, std::size_t height, std::uint8_t* out) {
   if (!DecodeRle(file, width, height, Bgra32{}, out)) return false;
   if (!(file.descriptor & kTopFirst)) Flip(out, width, height);
   return true;
@@ -145,55 +141,63 @@ std::uint8_t* LoadTGA(FileHandle file, std::uint32_t* width, std::uint32_t* heig
                       std::uint32_t* bits, std::uint8_t* mask, std::int32_t /*channel*/) {
   if (!file || !width || !height) return nullptr;
   const std::int64_t size = image::BytesLeft(file);
-  if (size < static_cast<std::int64_t>(kHeaderSize)) return nullptr;
-  std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
-  if (!bytes) return nullptr;
+  std::uint8_t header[kHeaderSize];
+  if (size < static_cast<std::int64_t>(kHeaderSize) ||
+      FileRead(header, 1, kHeaderSize, file) != static_cast<std::int32_t>(kHeaderSize))
+    return nullptr;
+  const std::uint8_t idLength = header[0];
+  const std::uint8_t colourMapType = header[1];
+  const std::uint8_t type = header[2];
+  const std::uint32_t w = U16(header + 12);
+  const std::uint32_t h = U16(header + 14);
+  const std::uint8_t depth = header[16];
+  if (bits) *bits = depth;
+  if (depth != 8 && depth != 24 && depth != 32) return nullptr;
+  if (!image::SizeAllowed(w, h) || (mask && (w != *width || h != *height))) return nullptr;
+
   TgaFile tga;
-  tga.bytes = bytes;
-  tga.size = static_cast<std::size_t>(
-      FileRead(bytes, 1, static_cast<std::int32_t>(size), file));
+  tga.descriptor = header[17];
+  // The image ID and, for true-colour files, a colour map stand between the
+  // header and the pixels.
+  tga.colourMap = kHeaderSize + idLength;
+  tga.pixelData = tga.colourMap;
+  if (depth == 8) {
+    tga.pixelData += kColourMapBytes;
+  } else if (colourMapType == 1) {
+    tga.pixelData += static_cast<std::size_t>(U16(header + 5)) * ((header[7] + 7u) / 8u);
+  }
+  const bool rle = type == 10 || (type != 1 && depth == 8);
+  // No more of the file is read than the picture can take: a header and
+  // every pixel stored, or a packet header for every pixel.
+  const std::size_t bpp = depth / 8u;
+  const std::size_t pixels = static_cast<std::size_t>(w) * h;
+  const std::size_t needed = tga.pixelData + pixels * (rle ? 1 + bpp : bpp);
+  const std::size_t length = std::min(static_cast<std::size_t>(size), needed);
+  std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(length));
+  // Decoded apart from the mask, so that a failure leaves the mask as it was.
+  std::uint8_t* out = static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
   std::uint8_t* result = nullptr;
-  if (tga.size >= kHeaderSize) {
-    const std::uint8_t idLength = bytes[0];
-    const std::uint8_t colourMapType = bytes[1];
-    const std::uint8_t type = bytes[2];
-    const std::uint32_t w = U16(bytes + 12);
-    const std::uint32_t h = U16(bytes + 14);
-    const std::uint8_t depth = bytes[16];
-    tga.descriptor = bytes[17];
-    // The image ID and, for true-colour files, a colour map stand between
-    // the header and the pixels.
-    tga.colourMap = kHeaderSize + idLength;
-    tga.pixelData = tga.colourMap;
-    if (depth == 8) {
-      tga.pixelData += kColourMapBytes;
-    } else if (colourMapType == 1) {
-      tga.pixelData += static_cast<std::size_t>(U16(bytes + 5)) * ((bytes[7] + 7u) / 8u);
-    }
-    if (bits) *bits = depth;
-    const bool sizeOk = image::SizeAllowed(w, h) && (!mask || (w == *width && h == *height));
-    const bool rle = type == 10 || (type != 1 && depth == 8);
-    if (sizeOk && (depth == 8 || depth == 24 || depth == 32)) {
-      // Decoded apart from the mask, so that a failure leaves the mask as it was.
-      std::uint8_t* out = static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
-      bool ok = false;
-      if (out) {
-        if (depth == 8) ok = rle ? DecodeTgaRle8(tga, w, h, out) : DecodeTgaRaw8(tga, w, h, out);
-        if (depth == 24) ok = rle ? DecodeTgaRle24(tga, w, h, out) : DecodeTgaRaw24(tga, w, h, out);
-        if (depth == 32) ok = rle ? DecodeTgaRle32(tga, w, h, out) : DecodeTgaRaw32(tga, w, h, out);
-      }
-      if (ok && mask) {
-        std::memcpy(mask, out, image::DecodedBytes(w, h));
-        result = mask;
-      } else if (ok) {
-        *width = w;
-        *height = h;
-        result = out;
-        out = nullptr;
-      }
-      std::free(out);
+  if (bytes && out) {
+    std::memcpy(bytes, header, kHeaderSize);
+    const std::int32_t rest = static_cast<std::int32_t>(length - kHeaderSize);
+    tga.bytes = bytes;
+    tga.size = kHeaderSize +
+               static_cast<std::size_t>(std::max(0, FileRead(bytes + kHeaderSize, 1, rest, file)));
+    bool ok = false;
+    if (depth == 8) ok = rle ? DecodeTgaRle8(tga, w, h, out) : DecodeTgaRaw8(tga, w, h, out);
+    if (depth == 24) ok = rle ? DecodeTgaRle24(tga, w, h, out) : DecodeTgaRaw24(tga, w, h, out);
+    if (depth == 32) ok = rle ? DecodeTgaRle32(tga, w, h, out) : DecodeTgaRaw32(tga, w, h, out);
+    if (ok && mask) {
+      std::memcpy(mask, out, image::DecodedBytes(w, h));
+      result = mask;
+    } else if (ok) {
+      *width = w;
+      *height = h;
+      result = out;
+      out = nullptr;
     }
   }
+  std::free(out);
   std::free(bytes);
   return result;
 }

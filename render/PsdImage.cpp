@@ -124,7 +124,8 @@ std::int64_t PsdImage::Position() const { return FileTell(file_); }
 bool PsdImage::Skip(std::uint64_t count) {
   const std::int64_t here = Position();
   if (here < 0 || count > static_cast<std::uint64_t>(fileEnd_ - here)) return false;
-  return FileSeek(file_, static_cast<std::int32_t>(here + static_cast<std::int64_t>(count)), 0) == 0;
+  return FileSeek(file_, static_cast<std::int32_t>(here + static_cast<std::int64_t>(count)), 0) ==
+         0;
 }
 
 std::int32_t PsdImage::Load(FileHandle file) {
@@ -263,9 +264,10 @@ std::int32_t PsdImage::ReadImageData() {
     const std::uint64_t left = static_cast<std::uint64_t>(fileEnd_ - Position());
     if (total > left * 64 + 128) return kNoMemory;
     const std::size_t packedMax = total + total / 64 + static_cast<std::size_t>(table) + 16;
-    std::vector<std::uint8_t> packed(static_cast<std::size_t>(std::min<std::uint64_t>(left, packedMax)));
-    packed.resize(static_cast<std::size_t>(
-        std::max<std::int32_t>(0, FileRead(packed.data(), 1, static_cast<std::int32_t>(packed.size()), file_))));
+    std::vector<std::uint8_t> packed(
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, packedMax)));
+    packed.resize(static_cast<std::size_t>(std::max<std::int32_t>(
+        0, FileRead(packed.data(), 1, static_cast<std::int32_t>(packed.size()), file_))));
     planar.assign(total, kUndelivered);
     const std::uint8_t* in = packed.data();
     const std::uint8_t* end = in + packed.size();

@@ -28,8 +28,8 @@ inline const std::string& ScratchFile(const char* name) {
 
 inline void RemoveScratchFile() { std::remove(ScratchFile("").c_str()); }
 
-inline int Run(const char* name, ImageLoader loader, std::int32_t channel,
-               const std::uint8_t* data, std::size_t size) {
+inline int Run(const char* name, ImageLoader loader, std::int32_t channel, const std::uint8_t* data,
+               std::size_t size) {
   const std::string& path = ScratchFile(name);
   static const bool registered = std::atexit(RemoveScratchFile) == 0;
   (void)registered;

@@ -118,9 +118,7 @@ inline std::uint8_t TableBits(std::size_t entries) {
 }
 
 // Graphic-control extension naming a transparent index.
-inline Bytes TransparentIndex(std::uint8_t index) {
-  return {'!', 0xF9, 4, 0x01, 0, 0, index, 0};
-}
+inline Bytes TransparentIndex(std::uint8_t index) { return {'!', 0xF9, 4, 0x01, 0, 0, index, 0}; }
 
 struct Gif {
   std::string signature = "GIF89a";
@@ -133,8 +131,8 @@ struct Gif {
   bool interlaced = false;
   std::vector<std::uint32_t> local;
   int minCodeSize = 2;
-  Bytes indexes;   // in stored order
-  Bytes lzw;       // the LZW bytes when not empty, else LzwEncode(indexes)
+  Bytes indexes;  // in stored order
+  Bytes lzw;      // the LZW bytes when not empty, else LzwEncode(indexes)
   bool deferredClear = false;
 
   Bytes File() const {
@@ -151,7 +149,8 @@ struct Gif {
     Append(b, extensions);
     b.push_back(',');
     Bytes descriptor(9, 0);
-    PutU16LE(descriptor, 4, static_cast<std::uint32_t>(imageWidth == -1 ? screenWidth : imageWidth));
+    PutU16LE(descriptor, 4,
+             static_cast<std::uint32_t>(imageWidth == -1 ? screenWidth : imageWidth));
     PutU16LE(descriptor, 6,
              static_cast<std::uint32_t>(imageHeight == -1 ? screenHeight : imageHeight));
     if (!local.empty()) descriptor[8] = static_cast<std::uint8_t>(0x80 | TableBits(local.size()));

@@ -26,7 +26,7 @@ struct Decoded {
   bool ok = false;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t bits = 0xDEADBEEF;  // what a loader that writes no bits leaves
+  std::uint32_t bits = 0xDEADBEEF;    // what a loader that writes no bits leaves
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, rows from the top
 
   std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return pixels.at(y * width + x); }

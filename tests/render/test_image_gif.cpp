@@ -15,9 +15,9 @@ const std::vector<std::uint32_t> kFour = {0x102030, 0x405060, 0x708090, 0xA0B0C0
 std::vector<std::uint32_t> Ramp(int entries) {
   std::vector<std::uint32_t> table(static_cast<std::size_t>(entries));
   for (int i = 0; i < entries; ++i)
-    table[static_cast<std::size_t>(i)] =
-        static_cast<std::uint32_t>(i) << 16 | static_cast<std::uint32_t>(255 - i) << 8 |
-        static_cast<std::uint32_t>(i * 7 & 255);
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i) << 16 |
+                                         static_cast<std::uint32_t>(255 - i) << 8 |
+                                         static_cast<std::uint32_t>(i * 7 & 255);
   return table;
 }
 
@@ -42,8 +42,9 @@ TEST(GifLoader, SignaturesOf87aAnd89aOnly) {
   const struct {
     const char* signature;
     bool ok;
-  } cases[] = {{"GIF87a", true}, {"GIF89a", true}, {"GIF89b", true},  // the sixth byte is not read
-               {"GIF88a", false}, {"GIF90a", false}, {"gif89a", false}, {"PNG89a", false}};
+  } cases[] = {
+      {"GIF87a", true},  {"GIF89a", true},  {"GIF89b", true},  // the sixth byte is not read
+      {"GIF88a", false}, {"GIF90a", false}, {"gif89a", false}, {"PNG89a", false}};
   for (const auto& c : cases) {
     Gif g = Small(2, 1, {0, 1});
     g.signature = c.signature;
@@ -61,8 +62,8 @@ TEST(GifLoader, DecodesThePaletteColoursOpaqueAndWritesNoBits) {
   EXPECT_EQ(d.width, 2u);
   EXPECT_EQ(d.height, 2u);
   EXPECT_EQ(d.bits, 0xDEADBEEFu);
-  EXPECT_EQ(d.pixels, (std::vector<std::uint32_t>{0xFF102030u, 0xFF405060u, 0xFF708090u,
-                                                   0xFFA0B0C0u}));
+  EXPECT_EQ(d.pixels,
+            (std::vector<std::uint32_t>{0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u}));
 }
 
 TEST(GifLoader, LzwRoundTrips) {
@@ -142,8 +143,10 @@ TEST(GifLoader, InterlacedRowsComeInTheFourPassOrder) {
     const Decoded d = Decode(LoadGIF, g.File());
     ASSERT_TRUE(d.ok);
     for (int y = 0; y < c.height; ++y) {
-      EXPECT_EQ(d.At(0, static_cast<std::uint32_t>(y)), 0xFF000000u | g.global[static_cast<std::size_t>(y)]);
-      EXPECT_EQ(d.At(1, static_cast<std::uint32_t>(y)), 0xFF000000u | g.global[static_cast<std::size_t>(y)]);
+      EXPECT_EQ(d.At(0, static_cast<std::uint32_t>(y)),
+                0xFF000000u | g.global[static_cast<std::size_t>(y)]);
+      EXPECT_EQ(d.At(1, static_cast<std::uint32_t>(y)),
+                0xFF000000u | g.global[static_cast<std::size_t>(y)]);
     }
   }
 }
@@ -236,7 +239,7 @@ TEST(GifLoader, ImagesOfAnotherSizeThanTheScreenSitAtTheTopLeft) {
   Decoded d = Decode(LoadGIF, small.File());
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<std::uint32_t>{0xFF102030u, 0xFF405060u, 0, 0xFF708090u,
-                                                   0xFFA0B0C0u, 0, 0, 0, 0}));
+                                                  0xFFA0B0C0u, 0, 0, 0, 0}));
 
   Gif large = Small(2, 2, {0, 1, 2, 3, 1, 1, 1, 1, 3, 3, 3, 3});
   large.imageWidth = 4;
@@ -245,8 +248,8 @@ TEST(GifLoader, ImagesOfAnotherSizeThanTheScreenSitAtTheTopLeft) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.width, 2u);
   EXPECT_EQ(d.height, 2u);
-  EXPECT_EQ(d.pixels, (std::vector<std::uint32_t>{0xFF102030u, 0xFF405060u, 0xFF405060u,
-                                                   0xFF405060u}));
+  EXPECT_EQ(d.pixels,
+            (std::vector<std::uint32_t>{0xFF102030u, 0xFF405060u, 0xFF405060u, 0xFF405060u}));
 }
 
 TEST(GifLoader, LocalTablesAndIndexesBeyondTheTable) {
@@ -276,13 +279,25 @@ TEST(GifLoader, MalformedFilesGiveNone) {
     const char* name;
     Bytes file;
   } cases[] = {
-      {"zero screen width", with([](Gif& g) { g.screenWidth = 0; g.imageWidth = 2; })},
-      {"negative screen height", with([](Gif& g) { g.screenHeight = -2; g.imageHeight = 2; })},
-      {"screen beyond the size limit", with([](Gif& g) { g.screenWidth = 30000; g.imageWidth = 2; })},
+      {"zero screen width", with([](Gif& g) {
+         g.screenWidth = 0;
+         g.imageWidth = 2;
+       })},
+      {"negative screen height", with([](Gif& g) {
+         g.screenHeight = -2;
+         g.imageHeight = 2;
+       })},
+      {"screen beyond the size limit", with([](Gif& g) {
+         g.screenWidth = 30000;
+         g.imageWidth = 2;
+       })},
       {"zero image width", with([](Gif& g) { g.imageWidth = 0; })},
       {"negative image height", with([](Gif& g) { g.imageHeight = -2; })},
       {"no colour table", with([](Gif& g) { g.global.clear(); })},
-      {"minimum code size 12", with([](Gif& g) { g.minCodeSize = 12; g.lzw = {0, 0, 0}; })},
+      {"minimum code size 12", with([](Gif& g) {
+         g.minCodeSize = 12;
+         g.lzw = {0, 0, 0};
+       })},
       {"trailer before the image", Bytes{'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0, 0, 0, ';'}},
       {"end before the image", Bytes{'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0, 0, 0}},
   };
@@ -300,7 +315,8 @@ TEST(GifLoader, EveryCutAndEveryFlippedByteIsSurvived) {
   for (int i = 0; i < 63; ++i) g.indexes.push_back(static_cast<std::uint8_t>((i * 5 + i / 9) % 8));
   const Bytes whole = g.File();
   for (std::size_t length = 0; length < whole.size(); ++length) {
-    const Decoded d = Decode(LoadGIF, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+    const Decoded d =
+        Decode(LoadGIF, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
     if (d.ok) {
       ASSERT_EQ(d.pixels.size(), 63u) << length;
     }

@@ -2,11 +2,14 @@
 // progressive), decoded through the file layer and compared with libjpeg's
 // own decoding of the same bytes; grey and CMYK files, mask mode, cut and
 // damaged files, and the stream over the file layer.
+#include <cstddef>
 #include <cstdio>
 
+// libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "render/ImageJPEG.h"
+#include "tests/render/GifWriter.h"
 #include "tests/render/ImageTestUtil.h"
 
 using namespace imagetest;
@@ -28,7 +31,8 @@ Picture TestPicture(int width, int height, int components) {
     for (int x = 0; x < width; ++x) {
       const int block = (x / 8) + (y / 8) * 7;
       for (int c = 0; c < components; ++c) {
-        const int v = y >= height - 8 ? (x * 255) / std::max(1, width - 1) : (block * (53 + 31 * c)) % 256;
+        const int v =
+            y >= height - 8 ? (x * 255) / std::max(1, width - 1) : (block * (53 + 31 * c)) % 256;
         p.samples.push_back(static_cast<std::uint8_t>(v));
       }
     }
@@ -99,10 +103,8 @@ TEST(JpegLoader, ColourFilesDecodeToBgrWithOpaqueAlpha) {
     bool progressive;
     int quality;
   } cases[] = {
-      {"baseline", 40, 24, false, 95},
-      {"progressive", 40, 24, true, 95},
-      {"odd size baseline", 37, 19, false, 80},
-      {"odd size progressive", 37, 19, true, 80},
+      {"baseline", 40, 24, false, 95},          {"progressive", 40, 24, true, 95},
+      {"odd size baseline", 37, 19, false, 80}, {"odd size progressive", 37, 19, true, 80},
       {"one pixel", 1, 1, false, 90},
   };
   for (const auto& c : cases) {
@@ -152,7 +154,8 @@ TEST(JpegLoader, MaskModeTakesOneDecodedComponentAsAlpha) {
     std::vector<std::uint32_t> mask(16 * 8, 0x00ABCDEFu);
     ASSERT_TRUE(DecodeMask(LoadJPEG, file, 16, 8, mask, c.channel));
     for (std::size_t i = 0; i < mask.size(); ++i) {
-      ASSERT_EQ(mask[i], 0x00ABCDEFu | static_cast<std::uint32_t>(Channel(colours[i], c.shift)) << 24)
+      ASSERT_EQ(mask[i], 0x00ABCDEFu | static_cast<std::uint32_t>(Channel(colours[i], c.shift))
+                                           << 24)
           << i;
     }
   }
@@ -167,7 +170,9 @@ TEST(JpegLoader, CutFilesEndWithLibjpegsFillOrGiveNone) {
     const Bytes whole = Encode(TestPicture(48, 32, 3), progressive, 90);
     // Without its headers a file is nothing.
     for (std::size_t length : {std::size_t{0}, std::size_t{2}, std::size_t{20}, std::size_t{100}})
-      EXPECT_FALSE(Decode(LoadJPEG, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))).ok);
+      EXPECT_FALSE(Decode(LoadJPEG,
+                          Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)))
+                       .ok);
     // Cut inside the coded data of the last scan, the picture is whole with
     // what was there (a cut inside a later scan's tables is an error).
     std::size_t lastScan = 0;
@@ -184,7 +189,8 @@ TEST(JpegLoader, CutFilesEndWithLibjpegsFillOrGiveNone) {
     EXPECT_EQ(d.At(0, 0), Reference(whole)[0]);
     // Every cut: a whole picture or none.
     for (std::size_t length = 0; length < whole.size(); length += 7) {
-      const Decoded part = Decode(LoadJPEG, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)), 0);
+      const Decoded part = Decode(
+          LoadJPEG, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)), 0);
       if (part.ok) {
         ASSERT_EQ(part.pixels.size(), 48u * 32u) << length;
       }
@@ -233,4 +239,35 @@ TEST(JpegStream, ReadsThroughTheFileLayerAndRemembersTheEnd) {
   EXPECT_EQ(stream.Read(buffer, 8, &eof), 2);
   EXPECT_TRUE(eof);
   EXPECT_EQ(FileClose(file), 0);
+}
+
+TEST(JpegLoader, AGifOfTheSameSizeBecomesTheAlphaOfAJpeg) {
+  // The texture cache's use of the two loaders: the JPEG's colours, the red
+  // of the GIF's colours as alpha, 0 where the GIF is transparent.
+  const Bytes jpeg = Encode(TestPicture(4, 2, 3), false);
+  imagetest::Gif gif;
+  gif.screenWidth = 4;
+  gif.screenHeight = 2;
+  gif.global = {0x800000, 0x00FF00, 0x123456, 0xFF0000};
+  gif.extensions = imagetest::TransparentIndex(2);
+  gif.indexes = {0, 1, 2, 3, 3, 2, 1, 0};
+  FileHandle file = FileOpen(WriteTemp(jpeg, ".jpg").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::uint32_t w = 0, h = 0, bits = 0;
+  std::uint8_t* pixels = LoadJPEG(file, &w, &h, &bits, nullptr, 0);
+  FileClose(file);
+  ASSERT_NE(pixels, nullptr);
+  file = FileOpen(WriteTemp(gif.File(), ".gif").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::uint32_t ignored = 0;
+  EXPECT_EQ(LoadGIF(file, &w, &h, &ignored, pixels, 0), pixels);
+  FileClose(file);
+  const std::vector<std::uint32_t> colours = Reference(jpeg);
+  const std::uint32_t alpha[] = {0x80, 0, 0, 0xFF, 0xFF, 0, 0, 0x80};
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::uint32_t expected =
+        gif.indexes[i] == 2 ? 0 : (colours[i] & 0x00FFFFFFu) | alpha[i] << 24;
+    EXPECT_EQ(Argb(pixels + 4 * i), expected) << i;
+  }
+  FreeImagePixels(pixels);
 }

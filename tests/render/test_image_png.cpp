@@ -11,17 +11,17 @@ using namespace imagetest;
 
 namespace {
 
-struct PngSpec {
+struct PngPicture {
   int width = 2;
   int height = 2;
   int depth = 8;
   int colourType = PNG_COLOR_TYPE_RGB;
   bool interlaced = false;
-  std::vector<std::uint32_t> palette;  // 0xRRGGBB
-  Bytes paletteAlpha;                  // tRNS of a palette picture
-  int transparentGrey = -1;            // tRNS of a grey picture
+  std::vector<std::uint32_t> palette;          // 0xRRGGBB
+  Bytes paletteAlpha;                          // tRNS of a palette picture
+  int transparentGrey = -1;                    // tRNS of a grey picture
   std::uint32_t transparentRgb = 0xFFFFFFFFu;  // tRNS of an RGB picture (16 bits a sample)
-  double gamma = 0;                    // gAMA when not 0
+  double gamma = 0;                            // gAMA when not 0
   Bytes rows;  // packed samples, rows from the top, as PNG stores them
 };
 
@@ -31,7 +31,7 @@ void WriteToBytes(png_structp png, png_bytep data, std::size_t length) {
 }
 void NoFlush(png_structp) {}
 
-Bytes Encode(const PngSpec& s) {
+Bytes Encode(const PngPicture& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -42,16 +42,16 @@ Bytes Encode(const PngSpec& s) {
   }
   png_set_write_fn(png, &out, WriteToBytes, NoFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height),
-               s.depth, s.colourType,
-               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               s.depth, s.colourType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
   for (std::uint32_t c : s.palette)
-    palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
-                       static_cast<png_byte>(c)});
+    palette.push_back(
+        {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   if (!s.paletteAlpha.empty())
-    png_set_tRNS(png, info, s.paletteAlpha.data(), static_cast<int>(s.paletteAlpha.size()), nullptr);
+    png_set_tRNS(png, info, s.paletteAlpha.data(), static_cast<int>(s.paletteAlpha.size()),
+                 nullptr);
   if (s.transparentGrey >= 0) {
     png_color_16 grey{};
     grey.gray = static_cast<png_uint_16>(s.transparentGrey);
@@ -85,16 +85,17 @@ std::vector<std::uint32_t> Ramp16() {
 }
 
 // An RGBA picture whose pixel (x, y) is (x, y, x + y, 255 - x).
-PngSpec Rgba(int width, int height, bool interlaced = false) {
-  PngSpec s;
+PngPicture Rgba(int width, int height, bool interlaced = false) {
+  PngPicture s;
   s.width = width;
   s.height = height;
   s.colourType = PNG_COLOR_TYPE_RGBA;
   s.interlaced = interlaced;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      s.rows.insert(s.rows.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                   static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(255 - x)});
+      s.rows.insert(s.rows.end(),
+                    {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                     static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(255 - x)});
     }
   }
   return s;
@@ -105,55 +106,90 @@ std::uint32_t RgbaAt(int x, int y) {
          static_cast<std::uint32_t>(y) << 8 | static_cast<std::uint32_t>(x + y);
 }
 
+PngPicture Pic(int width, int height, int depth, int colourType, Bytes rows) {
+  PngPicture p;
+  p.width = width;
+  p.height = height;
+  p.depth = depth;
+  p.colourType = colourType;
+  p.rows = std::move(rows);
+  return p;
+}
+
+PngPicture Paletted(PngPicture p, std::vector<std::uint32_t> palette, Bytes alpha = {}) {
+  p.palette = std::move(palette);
+  p.paletteAlpha = std::move(alpha);
+  return p;
+}
+
+// A tRNS colour key: a grey value, or an RGB value (none: 0xFFFFFFFF).
+PngPicture Keyed(PngPicture p, int grey, std::uint32_t rgb) {
+  p.transparentGrey = grey;
+  p.transparentRgb = rgb;
+  return p;
+}
+
 }  // namespace
 
 TEST(PngLoader, EveryColourTypeAndDepthComesOutAsBgra) {
+  const std::uint32_t none = 0xFFFFFFFFu;
   const struct {
     const char* name;
-    PngSpec spec;
+    PngPicture picture;
     std::vector<std::uint32_t> expected;
   } cases[] = {
-      {"rgb 8", {2, 1, 8, PNG_COLOR_TYPE_RGB, false, {}, {}, -1, 0xFFFFFFFFu, 0, {10, 20, 30, 40, 50, 60}},
+      {"rgb 8",
+       Pic(2, 1, 8, PNG_COLOR_TYPE_RGB, {10, 20, 30, 40, 50, 60}),
        {0xFF0A141Eu, 0xFF28323Cu}},
-      {"rgb 16 (high bytes)", {1, 1, 16, PNG_COLOR_TYPE_RGB, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x12, 0x99, 0x34, 0x99, 0x56, 0x99}},
+      {"rgb 16 (high bytes)",
+       Pic(1, 1, 16, PNG_COLOR_TYPE_RGB, {0x12, 0x99, 0x34, 0x99, 0x56, 0x99}),
        {0xFF123456u}},
-      {"rgba 8", {2, 1, 8, PNG_COLOR_TYPE_RGBA, false, {}, {}, -1, 0xFFFFFFFFu, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"rgba 8",
+       Pic(2, 1, 8, PNG_COLOR_TYPE_RGBA, {1, 2, 3, 4, 5, 6, 7, 8}),
        {0x04010203u, 0x08050607u}},
-      {"rgba 16", {1, 1, 16, PNG_COLOR_TYPE_RGBA, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0xAA, 0, 0xBB, 0, 0xCC, 0, 0x80, 0}},
+      {"rgba 16",
+       Pic(1, 1, 16, PNG_COLOR_TYPE_RGBA, {0xAA, 0, 0xBB, 0, 0xCC, 0, 0x80, 0}),
        {0x80AABBCCu}},
-      {"grey 1", {8, 1, 1, PNG_COLOR_TYPE_GRAY, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0xA5}},
+      {"grey 1",
+       Pic(8, 1, 1, PNG_COLOR_TYPE_GRAY, {0xA5}),
        {Grey(255), Grey(0), Grey(255), Grey(0), Grey(0), Grey(255), Grey(0), Grey(255)}},
-      {"grey 2", {4, 1, 2, PNG_COLOR_TYPE_GRAY, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x1B}},
+      {"grey 2",
+       Pic(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}),
        {Grey(0), Grey(85), Grey(170), Grey(255)}},
-      {"grey 4", {2, 1, 4, PNG_COLOR_TYPE_GRAY, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x3C}},
-       {Grey(51), Grey(204)}},
-      {"grey 8", {2, 1, 8, PNG_COLOR_TYPE_GRAY, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x80, 0x07}},
-       {Grey(0x80), Grey(0x07)}},
-      {"grey 16", {1, 1, 16, PNG_COLOR_TYPE_GRAY, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x12, 0x34}},
-       {Grey(0x12)}},
-      {"grey alpha 8", {1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x40, 0x90}},
+      {"grey 4", Pic(2, 1, 4, PNG_COLOR_TYPE_GRAY, {0x3C}), {Grey(51), Grey(204)}},
+      {"grey 8", Pic(2, 1, 8, PNG_COLOR_TYPE_GRAY, {0x80, 0x07}), {Grey(0x80), Grey(0x07)}},
+      {"grey 16", Pic(1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34}), {Grey(0x12)}},
+      {"grey alpha 8", Pic(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {0x40, 0x90}), {0x90404040u}},
+      {"grey alpha 16",
+       Pic(1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {0x40, 1, 0x90, 2}),
        {0x90404040u}},
-      {"grey alpha 16", {1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, false, {}, {}, -1, 0xFFFFFFFFu, 0, {0x40, 1, 0x90, 2}},
-       {0x90404040u}},
-      {"grey 8 with tRNS", {2, 1, 8, PNG_COLOR_TYPE_GRAY, false, {}, {}, 0x07, 0xFFFFFFFFu, 0, {0x80, 0x07}},
+      {"grey 8 with tRNS",
+       Keyed(Pic(2, 1, 8, PNG_COLOR_TYPE_GRAY, {0x80, 0x07}), 0x07, none),
        {Grey(0x80), 0x00070707u}},
-      {"rgb 8 with tRNS", {2, 1, 8, PNG_COLOR_TYPE_RGB, false, {}, {}, -1, 0x0A141Eu, 0, {10, 20, 30, 40, 50, 60}},
+      {"rgb 8 with tRNS",
+       Keyed(Pic(2, 1, 8, PNG_COLOR_TYPE_RGB, {10, 20, 30, 40, 50, 60}), -1, 0x0A141Eu),
        {0x000A141Eu, 0xFF28323Cu}},
-      {"palette 8 with tRNS", {3, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0x112233, 0x445566, 0x778899}, {0, 128}, -1, 0xFFFFFFFFu, 0, {0, 1, 2}},
+      {"palette 8 with tRNS",
+       Paletted(Pic(3, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1, 2}), {0x112233, 0x445566, 0x778899},
+                {0, 128}),
        {0x00112233u, 0x80445566u, 0xFF778899u}},
-      {"palette 1", {3, 1, 1, PNG_COLOR_TYPE_PALETTE, false, {0x000000, 0xFFFFFF}, {}, -1, 0xFFFFFFFFu, 0, {0x40}},
+      {"palette 1",
+       Paletted(Pic(3, 1, 1, PNG_COLOR_TYPE_PALETTE, {0x40}), {0x000000, 0xFFFFFF}),
        {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
-      {"palette 2", {2, 1, 2, PNG_COLOR_TYPE_PALETTE, false, {0x010203, 0x040506, 0x070809, 0x0A0B0C}, {}, -1, 0xFFFFFFFFu, 0, {0xE0}},
+      {"palette 2",
+       Paletted(Pic(2, 1, 2, PNG_COLOR_TYPE_PALETTE, {0xE0}),
+                {0x010203, 0x040506, 0x070809, 0x0A0B0C}),
        {0xFF0A0B0Cu, 0xFF070809u}},
-      {"palette 4", {2, 1, 4, PNG_COLOR_TYPE_PALETTE, false, Ramp16(), {}, -1, 0xFFFFFFFFu, 0, {0x5F}},
+      {"palette 4",
+       Paletted(Pic(2, 1, 4, PNG_COLOR_TYPE_PALETTE, {0x5F}), Ramp16()),
        {0xFF050505u, 0xFF0F0F0Fu}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Decoded d = Decode(LoadPNG, Encode(c.spec));
+    const Decoded d = Decode(LoadPNG, Encode(c.picture));
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.width, static_cast<std::uint32_t>(c.spec.width));
-    EXPECT_EQ(d.height, static_cast<std::uint32_t>(c.spec.height));
+    EXPECT_EQ(d.width, static_cast<std::uint32_t>(c.picture.width));
+    EXPECT_EQ(d.height, static_cast<std::uint32_t>(c.picture.height));
     EXPECT_EQ(d.bits, 32u);
     EXPECT_EQ(d.pixels, c.expected);
   }
@@ -179,11 +215,12 @@ TEST(PngLoader, FileGammaIsCorrectedForADisplayOf22) {
       {"no gAMA", 0, 128},
       {"gAMA 1/2.2", 0.45455, 128},
       // Linear samples shown on a 2.2 display: 255 * (128 / 255)^(1 / 2.2).
-      {"gAMA 1.0", 1.0, static_cast<std::uint32_t>(std::lround(255 * std::pow(128 / 255.0, 1 / 2.2)))},
+      {"gAMA 1.0", 1.0,
+       static_cast<std::uint32_t>(std::lround(255 * std::pow(128 / 255.0, 1 / 2.2)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PngSpec s;
+    PngPicture s;
     s.width = 1;
     s.height = 1;
     s.colourType = PNG_COLOR_TYPE_GRAY;
@@ -197,7 +234,7 @@ TEST(PngLoader, FileGammaIsCorrectedForADisplayOf22) {
 
 TEST(PngLoader, MaskModeTakesOneComponentOfRgbaAsAlpha) {
   const Bytes rgba = Encode(Rgba(3, 2));
-  PngSpec rgbSpec;
+  PngPicture rgbSpec;
   rgbSpec.width = 1;
   rgbSpec.height = 1;
   rgbSpec.rows = {10, 20, 30};
@@ -209,8 +246,11 @@ TEST(PngLoader, MaskModeTakesOneComponentOfRgbaAsAlpha) {
     std::int32_t channel;
     int shift;  // of the component in 0xAARRGGBB; -1: 255
   } cases[] = {
-      {"red", &rgba, 3, 2, 0, 16},    {"green", &rgba, 3, 2, 1, 8}, {"blue", &rgba, 3, 2, 2, 0},
-      {"alpha", &rgba, 3, 2, 3, 24},  {"9 counts as 3", &rgba, 3, 2, 9, 24},
+      {"red", &rgba, 3, 2, 0, 16},
+      {"green", &rgba, 3, 2, 1, 8},
+      {"blue", &rgba, 3, 2, 2, 0},
+      {"alpha", &rgba, 3, 2, 3, 24},
+      {"9 counts as 3", &rgba, 3, 2, 9, 24},
       {"-1 counts as 3", &rgba, 3, 2, -1, 24},
       {"alpha of a picture without alpha", &rgb, 1, 1, 3, -1},
       {"red of a picture without alpha", &rgb, 1, 1, 0, 16},
@@ -221,8 +261,8 @@ TEST(PngLoader, MaskModeTakesOneComponentOfRgbaAsAlpha) {
     ASSERT_TRUE(DecodeMask(LoadPNG, *c.file, c.width, c.height, mask, c.channel));
     for (std::uint32_t y = 0; y < c.height; ++y) {
       for (std::uint32_t x = 0; x < c.width; ++x) {
-        const std::uint32_t source = c.file == &rgba ? RgbaAt(static_cast<int>(x), static_cast<int>(y))
-                                                     : 0xFF0A141Eu;
+        const std::uint32_t source =
+            c.file == &rgba ? RgbaAt(static_cast<int>(x), static_cast<int>(y)) : 0xFF0A141Eu;
         const std::uint32_t alpha = c.shift < 0 ? 255 : (source >> c.shift) & 0xFF;
         EXPECT_EQ(mask[y * c.width + x], 0x00C0FFEEu | alpha << 24);
       }
@@ -240,7 +280,8 @@ TEST(PngLoader, SignaturesCutsAndDamageGiveNoneWithoutACrash) {
   const Bytes whole = Encode(Rgba(9, 7, true));
   ASSERT_TRUE(Decode(LoadPNG, whole).ok);
   for (std::size_t length = 0; length < whole.size(); ++length) {
-    const Decoded d = Decode(LoadPNG, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+    const Decoded d =
+        Decode(LoadPNG, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
     ASSERT_FALSE(d.ok) << length;
   }
   for (std::size_t at = 0; at < whole.size(); ++at) {
@@ -261,7 +302,7 @@ TEST(PngLoader, SignaturesCutsAndDamageGiveNoneWithoutACrash) {
 TEST(PngLoader, PicturesBeyondTheSizeLimitAreRefusedBeforeDecoding) {
   // A valid header of kMaxImageSide + 1 columns and a single row; the data
   // are never needed.
-  PngSpec s;
+  PngPicture s;
   s.width = static_cast<int>(kMaxImageSide) + 1;
   s.height = 1;
   s.colourType = PNG_COLOR_TYPE_GRAY;

@@ -59,8 +59,8 @@ TEST(ImageSizes, NextPowerOfTwoStartsAt32) {
   const struct {
     std::int32_t n;
     std::uint32_t expected;
-  } cases[] = {{-7, 32}, {0, 32},    {1, 32},     {31, 32},     {32, 32},   {33, 64},
-               {64, 64}, {65, 128},  {100, 128},  {1023, 1024}, {1024, 1024}, {1025, 2048}};
+  } cases[] = {{-7, 32}, {0, 32},   {1, 32},    {31, 32},     {32, 32},     {33, 64},
+               {64, 64}, {65, 128}, {100, 128}, {1023, 1024}, {1024, 1024}, {1025, 2048}};
   for (const auto& c : cases) EXPECT_EQ(NextPowerOfTwo(c.n), c.expected) << c.n;
 }
 
@@ -68,8 +68,8 @@ TEST(ImageSizes, FlipImageRowsKeepsTheMiddleRowOfAnOddHeight) {
   const struct {
     std::uint32_t height;
     std::vector<std::uint32_t> expected;
-  } cases[] = {{1, {0, 1}}, {2, {2, 3, 0, 1}}, {3, {4, 5, 2, 3, 0, 1}},
-               {4, {6, 7, 4, 5, 2, 3, 0, 1}}};
+  } cases[] = {
+      {1, {0, 1}}, {2, {2, 3, 0, 1}}, {3, {4, 5, 2, 3, 0, 1}}, {4, {6, 7, 4, 5, 2, 3, 0, 1}}};
   for (const auto& c : cases) {
     std::vector<std::uint32_t> rows(c.height * 2);
     for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
@@ -149,8 +149,8 @@ TEST(TgaLoader, EightBitRowOrderIgnoresBit5RawKeepsItRunLengthReverses) {
       EXPECT_EQ(d.bits, 8u);
       const std::vector<std::uint32_t> stored = {RampColour(10), RampColour(11), RampColour(12),
                                                  RampColour(13)};
-      const std::vector<std::uint32_t> reversed = {RampColour(12), RampColour(13),
-                                                   RampColour(10), RampColour(11)};
+      const std::vector<std::uint32_t> reversed = {RampColour(12), RampColour(13), RampColour(10),
+                                                   RampColour(11)};
       EXPECT_EQ(Rows(d), c.reversed ? reversed : stored);
     }
   }
@@ -178,7 +178,7 @@ TEST(TgaLoader, RunLengthPacketHeaders) {
     std::uint8_t header;
     std::size_t pixels;
     bool repeat;
-  } cases[] = {{0x80, 1, true}, {0x81, 2, true}, {0xFF, 128, true},
+  } cases[] = {{0x80, 1, true},  {0x81, 2, true},  {0xFF, 128, true},
                {0x00, 1, false}, {0x01, 2, false}, {0x7F, 128, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.header));
@@ -239,9 +239,9 @@ TEST(TgaLoader, AnImageIdAndATrueColourMapStandBeforeThePixels) {
   EXPECT_EQ(d.At(0, 0), 0xFF332211u);
 
   Bytes file = tga.File();
-  file[1] = 1;               // colour map present
-  PutU16LE(file, 5, 2);      // two entries
-  file[7] = 24;              // of three bytes
+  file[1] = 1;           // colour map present
+  PutU16LE(file, 5, 2);  // two entries
+  file[7] = 24;          // of three bytes
   file.insert(file.begin() + 18 + 4, {9, 9, 9, 9, 9, 9});
   d = Decode(LoadTGA, file);
   ASSERT_TRUE(d.ok);
@@ -281,10 +281,13 @@ TEST(TgaLoader, FilesThatCannotHoldTheirPictureGiveNone) {
     std::uint32_t width, height;
     std::uint8_t depth;
   } bad[] = {
-      {"16 bits", 4, 4, 16}, {"15 bits", 4, 4, 15}, {"zero width", 0, 4, 24},
+      {"16 bits", 4, 4, 16},
+      {"15 bits", 4, 4, 15},
+      {"zero width", 0, 4, 24},
       {"zero height", 4, 0, 24},
       // 65535 x 65535 x 4 does not fit in 32 bits; the file holds 48 bytes.
-      {"huge", 65535, 65535, 24}, {"huge 32", 65535, 65535, 32},
+      {"huge", 65535, 65535, 24},
+      {"huge 32", 65535, 65535, 32},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.name);
