@@ -57,6 +57,11 @@ const char16_t* StringTable::GetString(const char* key) const {
   return miss.c_str();
 }
 
+StringTable* GetStringTable() {
+  static StringTable table;
+  return &table;
+}
+
 std::string CopyReplacingBars(const char* text) {
   std::string out = text ? text : "";
   for (char& c : out)

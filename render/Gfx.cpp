@@ -58,6 +58,10 @@ void Gfx::Shutdown() {
     delete f.font;
     f.font = nullptr;
   }
+  for (gfxFont*& f : replacedFonts_) {
+    delete f;
+    f = nullptr;
+  }
   for (ModelDefinition& d : models_) ReleaseModelDefinition(d);
   // Cursor 0 is the system's and stays.
   for (int i = 1; i < kCursorCount; ++i) {

@@ -177,9 +177,18 @@ class Gfx : public Singleton<Gfx> {
   std::vector<math::vector2> GetModelPoints(int id) const;
 
   // The font table; an id is an index into it.
+  // Appends a new font and fills it from its file at once; the id is its
+  // index. A font of the same name leaves the table first (the later ones
+  // move up), but lives on until shutdown, since texts may still hold it.
+  int AddFont(const char* name, const char* file);
   int GetFontIndex(const char* name) const;
   gfxFont* GetFont(int id) const;
   bool IsFontTableEmpty() const { return fonts_.empty(); }
+  int GetFontCount() const { return static_cast<int>(fonts_.size()); }
+
+  // The texture of an image file, through the texture cache; the result
+  // carries one reference for the caller, -1 when there is none.
+  std::uint32_t LoadTexture(const char* name);
 
   // Loads what the progressive loading has queued, a little each frame.
   void ProcessLoadQueue();
@@ -217,6 +226,7 @@ class Gfx : public Singleton<Gfx> {
   std::uint32_t fullScreenStyle_ = 0;
   QuadEntry* quadEntries_ = nullptr;  // kQuadTableSize entries
   std::vector<FontEntry> fonts_;
+  std::vector<gfxFont*> replacedFonts_;  // deleted at shutdown
   Sprite** drawList_ = nullptr;
   std::uint32_t drawCount_ = 0;
   std::uint32_t drawCapacity_ = 0;

@@ -11,6 +11,12 @@ void Gfx_DX8::RegisterTexture(std::uint32_t, std::uint32_t) {}
 
 std::uint32_t Gfx_DX8::FindTexture(const char*) { return kNoTexture; }
 
+// Only what the cache already holds.
+std::uint32_t Gfx::LoadTexture(const char* name) {
+  if (!name || !*name) return kNoTexture;
+  return FindTexture(name);
+}
+
 std::uint32_t Gfx_DX8::LoadTextureTile(const char*, int, int, math::rect&) { return kNoTexture; }
 
 void Gfx::ProcessLoadQueue() {}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "framework/Rect.h"
 #include "render/TransformNode.h"
 
 class Model : public TransformNode {
@@ -20,7 +21,15 @@ class Model : public TransformNode {
   bool SetModelByName(const char* name);
   int GetModelId() const { return modelId_; }
 
+  // The box the model's sprites and texts are placed in, in its own space.
+  const math::rect& GetLocalBounds() const { return localBounds_; }
+  void SetLocalBounds(const math::vector2& min, const math::vector2& max);
+  // The colour multiplied by the model's colour: alpha in floating point,
+  // each colour channel as (c x m) >> 8.
+  std::uint32_t ModulateColor(std::uint32_t argb) const;
+
  private:
+  math::rect localBounds_{0.0f, 0.0f, 0.0f, 0.0f};
   int modelId_ = -1;
   std::uint8_t fadeable_ = 1;
 };

@@ -1,14 +1,71 @@
 #include "render/gfxFont.h"
 
+#include <climits>
+#include <cmath>
+
 #include "render/Gfx.h"
 #include "render/Quad.h"
 
-gfxFont::gfxFont() : texture(kNoTexture) {}
+int TruncToInt(float value) {
+  if (std::isnan(value)) return 0;
+  const float t = std::trunc(value);
+  if (t >= 2147483520.0f) return INT_MAX;  // the largest float below 2^31
+  if (t <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(t);
+}
+
+gfxFont::gfxFont() : texture(kNoTexture), blank_(kNoTexture) {}
 
 gfxFont::~gfxFont() {
   // The table deletes its fonts while the renderer shuts down, when the
   // renderer is no longer reachable through its getter.
-  if (texture != kNoTexture) {
-    if (Gfx* gfx = Gfx::Current()) gfx->ReleaseTexture(texture);
+  Gfx* gfx = Gfx::Current();
+  if (!gfx) return;
+  if (texture != kNoTexture) gfx->ReleaseTexture(texture);
+  if (blank_ != kNoTexture) gfx->ReleaseTexture(blank_);
+}
+
+const Letter* gfxFont::GetLetter(char c) const {
+  return GetLetter(static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
+}
+
+const Letter* gfxFont::GetLetter(std::uint16_t code) const {
+  auto it = letters.find(code);
+  return it == letters.end() ? nullptr : &it->second;
+}
+
+namespace {
+int Advance(const Letter* l, float scale) {
+  if (!l) return 0;
+  return TruncToInt(static_cast<float>(l->w + l->a + l->c) * scale);
+}
+}  // namespace
+
+int gfxFont::GetCharAdvance(char c, float scale) const { return Advance(GetLetter(c), scale); }
+
+int gfxFont::GetCharAdvance(char16_t c, float scale) const { return Advance(GetLetter(c), scale); }
+
+int gfxFont::GetTextWidth(const char* text, std::uint32_t& count) const {
+  count = 0;
+  int width = 0;
+  if (!text) return 0;
+  for (const char* p = text; *p && *p != '\n'; ++p) {
+    width += GetCharAdvance(*p, 1.0f);
+    ++count;
   }
+  return width;
+}
+
+std::uint32_t gfxFont::GetBlankTexture() {
+  if (blank_ != kNoTexture) return blank_;
+  Gfx* gfx = Gfx::Current();
+  if (!gfx) return kNoTexture;
+  blank_ = gfx->CreateTexture(1, 1, 0);
+  if (blank_ == kNoTexture) return kNoTexture;
+  int pitch = 0;
+  if (std::uint32_t* px = gfx->LockTexture(blank_, pitch)) {
+    px[0] = 0xFFFFFFFFu;
+    gfx->UnlockTexture(blank_);
+  }
+  return blank_;
 }

@@ -17,13 +17,38 @@ struct Letter {
 class gfxFont {
  public:
   gfxFont();
-  // Gives the texture reference back.
+  // Gives the texture references back.
   virtual ~gfxFont();
   gfxFont(const gfxFont&) = delete;
   gfxFont& operator=(const gfxFont&) = delete;
+
+  // A narrow character is widened with its sign: bytes 0x80-0xFF look up
+  // the codes 0xFF80-0xFFFF.
+  const Letter* GetLetter(char c) const;
+  const Letter* GetLetter(std::uint16_t code) const;
+  const Letter* GetLetter(char16_t code) const { return GetLetter(static_cast<std::uint16_t>(code)); }
+  // (w + a + c) x scale cut toward zero; 0 for a character without a letter.
+  int GetCharAdvance(char c, float scale) const;
+  int GetCharAdvance(char16_t c, float scale) const;
+  // The advances at scale 1 of the characters before the first NUL or line
+  // feed; count is how many there were.
+  int GetTextWidth(const char* text, std::uint32_t& count) const;
+  // From one line's top to the next.
+  int GetLineAdvance() const { return lineHeight + dy; }
+  std::uint32_t GetTexture() const { return texture; }
+  // A texture of one opaque white texel, made on first use, that draws a
+  // quad in its vertex colour alone; -1 without a renderer.
+  std::uint32_t GetBlankTexture();
 
   std::uint32_t texture;  // -1 until the font file names one
   std::map<std::uint16_t, Letter> letters;
   int dy = 0;
   int lineHeight = 0;
+
+ private:
+  std::uint32_t blank_;
 };
+
+// A scaled pixel count as a whole number, cut toward zero; values beyond the
+// range of int stop at its ends.
+int TruncToInt(float value);
