@@ -84,3 +84,11 @@ TEST(StringTable, TinyAndOddFilesReadNoStrayUnit) {
   EXPECT_EQ(CopyReplacingBars("a|b||"), "a\nb\n\n");
   EXPECT_EQ(CopyReplacingBars(nullptr), "");
 }
+
+TEST(StringTable, TheApplicationsTableIsOneForTheWholeRun) {
+  StringTable* t = GetStringTable();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(GetStringTable(), t);
+  ASSERT_TRUE(t->LoadLocalisation(Write("app.txt", Utf16(u"ID_TITLE;Kestrune\n")).c_str()));
+  EXPECT_EQ(std::u16string(GetStringTable()->GetString("ID_TITLE")), u"Kestrune");
+}

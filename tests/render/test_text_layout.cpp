@@ -171,7 +171,7 @@ TEST_F(Layout, ScaleAndOffsetTags) {
   EXPECT_AT(0, 1, 26);
 }
 
-TEST_F(Layout, NumbersInTagsAreDecimalWhateverTheLocale) {
+TEST_F(Layout, NumbersInTagsAreReadAsPlainDecimals) {
   struct Case {
     const char16_t* text;
     float value;
