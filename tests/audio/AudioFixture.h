@@ -1,0 +1,295 @@
+// Sound files made by the tests themselves (WAV bytes written here, Ogg
+// Vorbis through the encoder library), and a fixture that runs each case in
+// a fresh folder with the log there and the mixer stepped by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "audio/VorbisFile.h"
+#include "framework/Log.h"
+#include "framework/Singleton.h"
+#include "platform/DSound.h"
+#include "platform/DSoundTestHooks.h"
+#include "tests/support/TestEnv.h"
+
+namespace audiotest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void PutU16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+inline void PutU32(Bytes& b, std::uint32_t v) {
+  PutU16(b, v & 0xFFFF);
+  PutU16(b, v >> 16);
+}
+inline void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+// A RIFF file put together chunk by chunk, in the order the case wants.
+class Wav {
+ public:
+  // A "fmt " chunk of `size` bytes: the 16 of a PCM format, then cbSize and
+  // extra bytes as far as the size reaches.
+  Wav& Fmt(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits,
+           std::uint32_t size = 16, int blockAlign = -1) {
+    const unsigned align = blockAlign >= 0 ? static_cast<unsigned>(blockAlign) : channels * bits / 8;
+    Bytes f;
+    PutU16(f, tag);
+    PutU16(f, channels);
+    PutU32(f, rate);
+    PutU32(f, rate * align);
+    PutU16(f, align);
+    PutU16(f, bits);
+    if (size >= 18) PutU16(f, size - 18);
+    while (f.size() < size) f.push_back(0xEE);
+    f.resize(size);
+    return Chunk("fmt ", f);
+  }
+  Wav& Data(const Bytes& samples) { return Chunk("data", samples); }
+  // A chunk whose size field says `declared` while `bytes` follow.
+  Wav& Chunk(const char* id, const Bytes& bytes, std::int64_t declared = -1) {
+    PutTag(body_, id);
+    PutU32(body_, declared >= 0 ? static_cast<std::uint32_t>(declared)
+                                : static_cast<std::uint32_t>(bytes.size()));
+    body_.insert(body_.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  Bytes Build(const char* riff = "RIFF", const char* wave = "WAVE") const {
+    Bytes out;
+    PutTag(out, riff);
+    PutU32(out, static_cast<std::uint32_t>(body_.size() + 4));
+    PutTag(out, wave);
+    out.insert(out.end(), body_.begin(), body_.end());
+    return out;
+  }
+
+ private:
+  Bytes body_;
+};
+
+// Little-endian 16-bit samples as bytes.
+inline Bytes Pcm16(const std::vector<int>& samples) {
+  Bytes b;
+  for (int s : samples) PutU16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)));
+  return b;
+}
+
+inline std::vector<int> Samples16(const std::uint8_t* p, std::size_t bytes) {
+  std::vector<int> out(bytes / 2);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2 * i] | p[2 * i + 1] << 8));
+  return out;
+}
+
+// A tone of `frames` frames per channel, interleaved, from -1 to 1: each
+// channel its own frequency so that the channels can be told apart.
+inline std::vector<float> Tone(int channels, long rate, long frames, double amplitude = 0.5) {
+  std::vector<float> out(static_cast<std::size_t>(frames * channels));
+  for (long i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      out[static_cast<std::size_t>(i * channels + c)] =
+          static_cast<float>(amplitude * std::sin(2 * M_PI * (440.0 + 220.0 * c) * i / rate));
+  return out;
+}
+
+// An Ogg Vorbis file of the interleaved samples. Empty on failure.
+inline Bytes EncodeOgg(int channels, long rate, const std::vector<float>& samples,
+                       float quality = 0.5f) {
+  Bytes out;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
+    vorbis_info_clear(&vi);
+    return out;
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 20240);
+  ogg_page og;
+  ogg_packet op;
+  auto putPage = [&out](const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &codebooks);
+  while (ogg_stream_flush(&os, &og)) putPage(og);
+
+  auto drain = [&] {
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) putPage(og);
+      }
+    }
+  };
+  const long frames = static_cast<long>(samples.size()) / channels;
+  for (long at = 0; at < frames;) {
+    const int n = static_cast<int>(std::min<long>(1024, frames - at));
+    float** buffer = vorbis_analysis_buffer(&vd, n);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c)
+        buffer[c][i] = samples[static_cast<std::size_t>((at + i) * channels + c)];
+    vorbis_analysis_wrote(&vd, n);
+    drain();
+    at += n;
+  }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
+  while (ogg_stream_flush(&os, &og)) putPage(og);
+
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+// Output of the hand-stepped mixer, interleaved left and right.
+inline std::vector<int> Mix(int frames) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2, 0);
+  platformtest::MixFrames(out.data(), frames);
+  return std::vector<int>(out.begin(), out.end());
+}
+
+inline DWORD StatusOf(SoundHandle h) {
+  DWORD status = 0xFFFF;
+  IDirectSoundBuffer8* b = SoundBufferOf(h);
+  if (!b || FAILED(b->GetStatus(&status))) return 0xFFFF;
+  return status;
+}
+
+inline LONG VolumeOf(SoundHandle h) {
+  LONG v = 1;
+  IDirectSoundBuffer8* b = SoundBufferOf(h);
+  if (!b || FAILED(b->GetVolume(&v))) return 1;
+  return v;
+}
+
+inline DWORD PlayPositionOf(SoundHandle h) {
+  DWORD play = 0xFFFFFFFF;
+  IDirectSoundBuffer8* b = SoundBufferOf(h);
+  if (b) b->GetCurrentPosition(&play, nullptr);
+  return play;
+}
+
+// The whole buffer as it stands.
+inline Bytes BufferBytes(SoundHandle h) {
+  IDirectSoundBuffer8* b = SoundBufferOf(h);
+  if (!b) return {};
+  void* p = nullptr;
+  DWORD n = 0;
+  if (FAILED(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) return {};
+  const auto* bytes = static_cast<const std::uint8_t*>(p);
+  Bytes out(bytes, bytes + n);
+  b->Unlock(p, 0, nullptr, 0);
+  return out;
+}
+
+// The whole stream decoded through the binding, for comparisons.
+inline std::vector<int> DecodeAll(const char* file) {
+  std::vector<int> out;
+  FileHandle f = FileOpen(file, "rb");
+  if (!f) return out;
+  OggVorbis_File decoder{};
+  if (OggOpen(f, &decoder) != 0) {
+    FileClose(f);
+    return out;
+  }
+  std::vector<std::uint8_t> chunk(65536);
+  std::int32_t got = 0;
+  while (ReadOggPcm(chunk.data(), static_cast<std::int32_t>(chunk.size()), &decoder, &got)) {
+    std::vector<int> s = Samples16(chunk.data(), static_cast<std::size_t>(got));
+    out.insert(out.end(), s.begin(), s.end());
+  }
+  OggClear(&decoder);
+  return out;
+}
+
+// The audio managers go, newest first, as the destroy list would take them;
+// the other singletons (the loader registry among them) stay for the next
+// case when the suite runs in one process.
+inline void DestroyAudio() {
+  Singleton<MusicManager>::Destroy();
+  Singleton<SoundManager>::Destroy();
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldDir_ = cwd;
+    dir_ = testenv::MakeTempDir("audio");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    logPath_ = dir_ + "/log.txt";
+    SetLogPath(logPath_.c_str());
+    platformtest::SetManualMixing(true);
+    ASSERT_TRUE(IsVorbisFileBound()) << "libvorbisfile.so.3 is needed by these tests";
+  }
+  void TearDown() override {
+    DestroyAudio();
+    EXPECT_EQ(OggOpenDecoders(), 0);
+    if (!IsVorbisFileBound()) BindVorbisFile(kVorbisFileLibrary);
+    platformtest::SetManualMixing(false);
+    SetLogPath("");
+    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
+  }
+
+  SoundManager* Sounds() {
+    SoundManager* s = SoundManager::Instance();
+    EXPECT_TRUE(s->InitDirectSound());
+    return s;
+  }
+
+  static void Write(const std::string& name, const Bytes& bytes) {
+    ASSERT_TRUE(testenv::WriteFile(name, std::string(bytes.begin(), bytes.end())));
+  }
+  std::string Log() const { return testenv::FileExists(logPath_) ? testenv::ReadFile(logPath_) : ""; }
+
+  // A stereo 16-bit 44.1 kHz WAV of the given samples.
+  static void WriteWav(const std::string& name, const std::vector<int>& samples) {
+    Write(name, Wav().Fmt(1, 2, 44100, 16).Data(Pcm16(samples)).Build());
+  }
+  // An Ogg tone of `seconds` at 44.1 kHz.
+  static void WriteOgg(const std::string& name, int channels, double seconds, long rate = 44100) {
+    const long frames = static_cast<long>(seconds * rate + 0.5);
+    const Bytes ogg = EncodeOgg(channels, rate, Tone(channels, rate, frames));
+    ASSERT_FALSE(ogg.empty());
+    Write(name, ogg);
+  }
+
+  SoundDef Def(const char* name, int count = 1) {
+    SoundDef d;
+    d.name = name;
+    d.count = count;
+    d.music_volume = 0.0f;
+    return d;
+  }
+
+  std::string dir_, oldDir_, logPath_;
+};
+
+}  // namespace audiotest

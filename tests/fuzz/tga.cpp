@@ -1,0 +1,6 @@
+// Fuzzes LoadTGA through the file layer, in normal and mask mode.
+#include "tests/fuzz/FuzzImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzzimage::Run("tga", LoadTGA, 3, data, size);
+}
