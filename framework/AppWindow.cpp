@@ -86,7 +86,8 @@ void Application::Redraw() { Gfx::Instance()->Render(); }
 
 void Application::ToggleFullscreen() {
   Gfx::Instance()->SetFullscreen(windowed_ != 0);
-  windowed_ = windowed_ ? 0 : 1;
+  // The renderer stays in its mode when the device refuses the other one.
+  windowed_ = Gfx::Instance()->IsWindowed() ? 1 : 0;
 }
 
 void Application::PushFocus(PanelControl* control) { focus_.push_back(control); }

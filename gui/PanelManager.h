@@ -2,9 +2,13 @@
 // code.
 #pragma once
 
+#include <vector>
+
 #include "framework/Singleton.h"
 
 class PaneObject;
+class PanelControlCheckBox;
+class TransformNode;
 class CustomData;
 
 class PanelManager : public Singleton<PanelManager> {
@@ -16,3 +20,8 @@ class PanelManager : public Singleton<PanelManager> {
   virtual PaneObject* NewPanel(const char* name, CustomData* data);
   virtual void AddLogo(const char* image, float total, float hold);
 };
+
+// The check boxes below the node, depth first in child order, whose names
+// begin with the pattern (or, for a pattern "*text", with text).
+std::vector<PanelControlCheckBox*> CollectCheckBoxesByPrefix(TransformNode* node,
+                                                             const char* pattern);

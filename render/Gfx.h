@@ -1,24 +1,125 @@
-// The renderer interface. Its full operation set and the Direct3D 8
-// implementation come with the renderer; the application spine needs the
-// window hand-over, start-up, the frame and the window-mode switch.
+// The renderer interface and the owner of everything drawn: the root of the
+// node tree, the frame's draw list of sprites, the screen brightness that
+// dims fadeable models, the five cursors, the tables of model definitions
+// and fonts, and the window mode. The one implementation is Gfx_DX8.
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "framework/Matrix4.h"
 #include "framework/Signal.h"
 #include "framework/Singleton.h"
+#include "framework/Vector2.h"
 #include "platform/Win32.h"
+#include "render/ModelDefinition.h"
+#include "render/Quad.h"
 
+class Gfx;
+class Sprite;
 class TransformNode;
+class gfxFont;
+namespace math {
+class rect;
+}
+
+// A mesh handle that names no mesh.
+constexpr std::uint32_t kNoMesh = 0xFFFFFFFFu;
+
+// An object drawn by its own code at its place in the frame's depth order,
+// with depth testing and writing on while it draws.
+class ICustomDraw {
+ public:
+  virtual ~ICustomDraw() = default;
+  virtual void DrawCustom(Gfx* gfx) = 0;
+};
+
+// Told before the device is reset and after it has been restored.
+class IDeviceResource {
+ public:
+  virtual ~IDeviceResource() = default;
+  virtual void OnDeviceLost(Gfx* gfx) = 0;
+  virtual void OnDeviceRestored(Gfx* gfx) = 0;
+};
+
+// The vertices and faces CreateMesh takes.
+struct MeshVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+static_assert(sizeof(MeshVertex) == 32, "mesh vertex layout");
+struct MeshFace {
+  std::uint32_t i0, i1, i2;
+  std::uint32_t attribute;
+};
+
+struct FontEntry {
+  std::string name;
+  gfxFont* font = nullptr;
+};
 
 class Gfx : public Singleton<Gfx> {
  public:
+  static constexpr int kCursorCount = 5;
+  static constexpr std::uint32_t kQuadTableSize = 8192;
+  static constexpr std::uint32_t kDrawListStart = 8192;
+
   Gfx();
   ~Gfx() override;
 
+  // The base part (BaseInit) runs first, then the device is built.
   virtual bool Init(int width, int height, bool windowed, int bitsPerPixel, bool vsync,
                     bool depthBuffer) = 0;
+  // One frame.
   virtual void Render() = 0;
+  virtual void SetResolution(int width, int height);
+  virtual std::uint32_t LoadTextureTile(const char* name, int tileX, int tileY,
+                                        math::rect& bounds) = 0;
+  virtual std::uint32_t CreateTexture(int width, int height, int ignored) = 0;
+  // (-1, -1) for no texture.
+  virtual math::vector2 GetTextureSize(std::uint32_t texture) = 0;
+  // Drops one reference.
+  virtual void ReleaseTexture(std::uint32_t texture) = 0;
+  virtual std::uint32_t* LockTexture(std::uint32_t texture, int& pitch) = 0;
+  virtual void UnlockTexture(std::uint32_t texture) = 0;
+  virtual bool SaveTexture(std::uint32_t texture, const char* file);
+  virtual void AddCustomDraw(ICustomDraw* object) = 0;
+  // The queued quad's four vertices, which the caller may still change
+  // until the flush; null when the quad could not be queued.
+  virtual QuadVertex* AddQuad(const Quad& quad) = 0;
+  // The same, with the colours dimmed by the screen brightness.
+  virtual QuadVertex* AddQuadFaded(const Quad& quad) = 0;
+  virtual void AddLine(const math::vector2& a, const math::vector2& b, std::uint32_t argb) = 0;
+  // -1 when the mesh cannot be made.
+  virtual std::uint32_t CreateMesh(const std::vector<MeshVertex>& vertices,
+                                   const std::vector<MeshFace>& faces) = 0;
+  virtual void ReleaseMesh(std::uint32_t mesh) = 0;
+  // Always texture stage 0, whatever stage is asked for.
+  virtual void SetTexture(int stage, std::uint32_t texture) = 0;
+  virtual void DrawMesh(int subset, std::uint32_t mesh) = 0;
+  virtual void SetWorldMatrix(const math::matrix4& m) = 0;
+  virtual math::matrix4 GetWorldMatrix() = 0;
+  virtual void SetProjectionMatrix(const math::matrix4& m) = 0;
+  virtual math::matrix4 GetProjectionMatrix() = 0;
+  // Walks the node tree from the root: transforms, then every active node
+  // collects its sprites into the draw list.
+  virtual void TraverseScene();
+  // Draws the frame's queued quads and lines.
+  virtual void Flush();
+  // Rebuilds everything that depends on the device; false while it cannot.
+  virtual bool RestoreDevice() = 0;
+  virtual void RegisterTextureByName(std::uint32_t texture, const char* name) = 0;
+  virtual void RegisterTexture(std::uint32_t texture, std::uint32_t hash) = 0;
+  // The cached texture of that name with a reference added, else -1.
+  virtual std::uint32_t FindTexture(const char* name) = 0;
+
+  // The renderer, also while it is being destroyed (when the singleton
+  // getter would make a new one); null when there is none.
+  static Gfx* Current();
 
   void SetWindow(HWND window, RECT* windowedRect, RECT* fullScreenRect, std::uint32_t windowedStyle,
                  std::uint32_t fullScreenStyle);
@@ -30,27 +131,118 @@ class Gfx : public Singleton<Gfx> {
     height = height_;
   }
   bool IsWindowed() const { return windowed_ != 0; }
+  void SetClearColor(std::uint32_t argb) { clearColor_ = argb; }
+  std::uint32_t GetClearColor() const { return clearColor_; }
+  // Acts only when the mode changes; the device follows once the window
+  // has been handed over.
   void SetFullscreen(bool fullScreen);
   void ToggleFullscreen() { SetFullscreen(windowed_ != 0); }
+
+  // The frame's sprites, collected by the nodes' Collect. The pointers are
+  // borrowed for one frame.
+  void AddToDrawList(Sprite* sprite);
+  std::uint32_t GetDrawListCount() const { return drawCount_; }
+  std::uint32_t GetDrawListCapacity() const { return drawCapacity_; }
+  Sprite* const* GetDrawList() const { return drawList_; }
+
+  // Brightness: paused, the screen dims to 119 at 255 a second; resumed, it
+  // comes back to 255.
   void OnPause(bool paused);
-  void UseSystemCursor(bool on) { systemCursor_ = on ? 1 : 0; }
+  void SetBrightnessMin();
+  void SetBrightnessMax();
+  float GetBrightness() const { return brightness_; }
+  int GetBrightnessSpeed() const { return brightnessSpeed_; }
+
+  // Cursors: 0 the system arrow, 1 hover, 2 pressed, 3 busy, 4 wait. While
+  // busy only 3 and 4 reach the screen; 0-2 are remembered for later.
+  void SelectCursor(int index, bool force);
+  void SetBusy(bool busy);
+  void SetWaitCursor();
+  void EndBusy() { SetBusy(false); }
+  bool IsBusy() const { return busy_ != 0; }
+  // A node drawn as cursor index in place of the system's cursor.
+  void SetCursorSprite(TransformNode* node, int index);
+  void SetCursorModel(const char* modelName, int index);
+  TransformNode* GetCursorSprite(int index) const;
+  void UseSystemCursor(bool on);
   bool IsSystemCursor() const { return systemCursor_ != 0; }
+  HCURSOR GetCursorHandle(int index) const;
+  int GetShownCursor() const { return shownCursor_; }
+  int GetRequestedCursor() const { return requestedCursor_; }
+
+  // The model table; an id is an index into it.
+  ModelDefinition* GetModelDef(int id);
+  int FindModelId(const char* name) const;
+  const char* GetModelName(int id) const;
+  std::vector<math::vector2> GetModelPoints(int id) const;
+
+  // The font table; an id is an index into it.
+  int GetFontIndex(const char* name) const;
+  gfxFont* GetFont(int id) const;
+  bool IsFontTableEmpty() const { return fonts_.empty(); }
+
+  // Loads what the progressive loading has queued, a little each frame.
+  void ProcessLoadQueue();
+
+  void AddDeviceResource(IDeviceResource* listener);
+  void RemoveDeviceResource(IDeviceResource* listener);
+
+  // A cross of two lines, size pixels wide.
+  void DrawCross(const math::vector2& centre, std::uint32_t argb, int size);
 
  protected:
-  // Runs the shared first part of Init.
+  // The part of Init shared by every renderer: mode and size, the root node,
+  // the pause signal and the cursors.
   bool BaseInit(int width, int height, bool windowed);
-  virtual bool RestoreDevice() = 0;
+  // Releases what the renderer owns; runs once, from the first destructor
+  // that gets to it.
+  void Shutdown();
+  // Sorts the draw list by depth key and has every sprite queue its quads.
+  void DrawSortedList();
+  static bool CompareDrawOrder(const Sprite* a, const Sprite* b);
+  // Run bookkeeping for one queued entry.
+  void AddBatch(std::uint32_t texture, std::uint32_t blend, bool custom);
+  // Forgets the frame's quads, lines and runs.
+  void ResetFrame();
+  void ShowCursorIndex(int index);
 
+  std::uint32_t clearColor_ = 0xFF000000u;
   std::uint8_t windowed_ = 1;
-  TransformNode* root_ = nullptr;  // one reference, released with the renderer
+  TransformNode* root_ = nullptr;  // one reference
   int height_ = 600;
   int width_ = 800;
   RECT* windowedRect_ = nullptr;
   RECT* fullScreenRect_ = nullptr;
   std::uint32_t windowedStyle_ = 0;
   std::uint32_t fullScreenStyle_ = 0;
+  QuadEntry* quadEntries_ = nullptr;  // kQuadTableSize entries
+  std::vector<FontEntry> fonts_;
+  Sprite** drawList_ = nullptr;
+  std::uint32_t drawCount_ = 0;
+  std::uint32_t drawCapacity_ = 0;
+  std::uint32_t quadsQueued_ = 0;
+  std::uint32_t linesQueued_ = 0;  // vertices
+  LineVertex* lineLocked_ = nullptr;  // while the line buffer is locked
   SignalConnection pauseConnection_;
+  float brightness_ = 255.0f;
+  int brightnessSpeed_ = 0;
+  TransformNode* cursorNodes_[kCursorCount] = {};
+  HCURSOR cursorHandles_[kCursorCount] = {};
+  int rememberedCursor_ = 0;
+  int requestedCursor_ = 0;
+  int shownCursor_ = 0;
+  std::uint8_t busy_ = 0;
+  std::list<IDeviceResource*> deviceResources_;
   std::uint8_t systemCursor_ = 1;
+  std::vector<ModelDefinition> models_;
+  std::map<std::string, int> modelNames_;
+  // The entry queued last, the finished run lengths and the run being built.
+  QuadEntry lastEntry_;
+  std::vector<std::uint32_t> runs_;
+  std::uint32_t currentRun_ = 0;
+
+ private:
+  bool shutDown_ = false;
 };
 
 class Gfx_DX8;

@@ -24,6 +24,7 @@
 #include "platform/TestHooks.h"
 #include "render/AnimationManager.h"
 #include "render/Gfx.h"
+#include "render/Gfx_DX8.h"
 #include "render/ParticleManager.h"
 #include "render/UpdateList.h"
 #include "tests/support/TestEnv.h"
@@ -83,7 +84,7 @@ struct RecMouse : Mouse {
   void SetPosition(const math::vector2& v) override { p = v; }
   void Update() override { g_calls.push_back(Stamp("mouse")); }
 };
-struct RecGfx : Gfx {
+struct RecGfx : Gfx_DX8 {
   int renders = 0;
   bool Init(int w, int h, bool windowed, int, bool, bool) override {
     g_calls.push_back("gfx init");

@@ -1,0 +1,3 @@
+#include "gui/PanelControlCheckBox.h"
+
+PanelControlCheckBox::~PanelControlCheckBox() = default;

@@ -1,0 +1,49 @@
+#include "render/ModelDefinition.h"
+
+#include "framework/Senszone.h"
+
+namespace {
+
+void ReleaseImages(ImageRecord* images, std::uint32_t count) {
+  if (!images) return;
+  for (std::uint32_t i = 0; i < count; ++i) delete[] images[i].texture;
+  delete[] images;
+}
+
+}  // namespace
+
+void ReleaseModelDefinition(ModelDefinition& d) {
+  ReleaseImages(d.images, d.imageCount);
+  if (d.animations) {
+    for (std::uint32_t i = 0; i < d.animationCount; ++i) {
+      AnimRecord& a = d.animations[i];
+      ReleaseImages(a.images, a.imageCount);
+      if (a.frameLists) {
+        for (std::uint32_t f = 0; f < a.frameCount; ++f) delete[] a.frameLists[f];
+        delete[] a.frameLists;
+      }
+    }
+    delete[] d.animations;
+  }
+  if (d.morphs) {
+    for (std::uint32_t i = 0; i < d.morphCount; ++i) {
+      MorphRecord& m = d.morphs[i];
+      delete[] m.image.texture;
+      delete[] m.className;
+      delete[] m.data;
+    }
+    delete[] d.morphs;
+  }
+  if (d.points) {
+    if (d.points->names) {
+      for (std::uint32_t i = 0; i < d.points->count; ++i) delete[] d.points->names[i];
+      delete[] d.points->names;
+    }
+    delete[] d.points->points;
+    delete[] d.points->values;
+    delete d.points;
+  }
+  delete d.hitZone;
+  delete d.bounds;
+  d = ModelDefinition{};
+}

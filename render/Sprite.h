@@ -1,0 +1,74 @@
+// The drawable piece of a model: one or more quads in the owner's space.
+// The renderer sorts the frame's sprites by their depth key, calls Draw on
+// each (which queues quads) and, once the frame is presented, Update.
+// This is the base every sprite kind builds on.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Matrix3.h"
+#include "framework/Rect.h"
+#include "render/Quad.h"
+
+class TransformNode;
+struct ImageRecord;
+
+class Sprite {
+ public:
+  // Sprite flags besides the sort flag are the GUI states a sprite shows in.
+  enum Flags : std::uint32_t {
+    FLAG_SORT_BY_Y = 0x10,
+    B_NORMAL = 0x100,
+    B_ACTIVE = 0x200,
+    B_PRESSED = 0x400,
+    B_DISABLED = 0x800,
+    B_CHECKED = 0x1000,
+    B_UNCHECKED = 0x2000,
+  };
+
+  explicit Sprite(TransformNode* owner);
+  virtual ~Sprite();
+  Sprite(const Sprite&) = delete;
+  Sprite& operator=(const Sprite&) = delete;
+
+  virtual void Setup(const ImageRecord& record);
+  // Queues the sprite's quads (Gfx::AddQuad or AddQuadFaded).
+  virtual void Draw() = 0;
+  // Once per drawn frame, after the frame was presented.
+  virtual void Update();
+  virtual void SetTransform(const math::matrix3& world) = 0;
+  virtual void SetFps(float fps);
+  // Built from a model definition (a model drops these when its definition
+  // changes).
+  virtual bool IsModelSprite() const;
+  virtual void Special(int kind, const void* value);
+
+  // Layer and depth key both take the value; the owner is marked dirty.
+  void SetLayer(int layer);
+  // The layer when true, the depth key (the draw order) when false.
+  int GetLayer(bool layer) const { return layer ? layer_ : depthKey_; }
+  void SetFlags(std::uint32_t mask) { flags_ |= mask; }
+  void ClearFlags(std::uint32_t mask) { flags_ &= ~mask; }
+  std::uint32_t GetFlags() const { return flags_; }
+  void SetColor(std::uint32_t argb) { color_ = argb; }
+  std::uint32_t GetColor() const { return color_; }
+  void SetOwner(TransformNode* owner) { owner_ = owner; }
+  TransformNode* GetOwner() const { return owner_; }
+  void SetBlend(std::uint32_t blend) { quad_.blend = blend; }
+  std::uint32_t GetTexture() const { return quad_.texture; }
+  Quad& GetQuad() { return quad_; }
+  const Quad& GetQuad() const { return quad_; }
+
+  // Queues the quad, dimmed by the screen brightness when the owner is a
+  // fadeable model.
+  void DrawQuad();
+
+ protected:
+  math::rect rect_{0.0f, 0.0f, 0.0f, 0.0f};
+  Quad quad_;
+  TransformNode* owner_;
+  int depthKey_ = 0;
+  int layer_ = 0;
+  std::uint32_t color_ = 0xFFFFFFFFu;
+  std::uint32_t flags_ = 0;
+};
