@@ -34,7 +34,13 @@ struct Span {
   }
   float Weight(long long i) const {
     double w = 1.0;
-    if (i == first) {
+    if (i == first && i == end - 1) {
+      // An area inside one column (when enlarging) covers only its share
+      // of it, not the whole column.
+      const double lo = IsWhole(from) ? std::trunc(from) : from;
+      const double hi = IsWhole(to) ? std::trunc(to) : to;
+      w = std::max(0.0, std::min(hi, static_cast<double>(i + 1)) - std::max(lo, static_cast<double>(i)));
+    } else if (i == first) {
       if (!IsWhole(from)) w = static_cast<double>(i + 1) - from;
     } else if (i == end - 1) {
       if (!IsWhole(to)) w = to - static_cast<double>(i);
