@@ -4,7 +4,13 @@
 #include "render/Model.h"
 #include "render/TransformNode.h"
 
-Sprite::Sprite(TransformNode* owner) : owner_(owner) {}
+Sprite::Sprite(TransformNode* owner)
+    : owner_(owner), ownerModel_(dynamic_cast<const Model*>(owner)) {}
+
+void Sprite::SetOwner(TransformNode* owner) {
+  owner_ = owner;
+  ownerModel_ = dynamic_cast<const Model*>(owner);
+}
 
 Sprite::~Sprite() = default;
 
@@ -22,9 +28,8 @@ void Sprite::SetLayer(int layer) {
 
 void Sprite::DrawQuad() {
   // Only models fade; a sprite on any other node draws at full brightness.
-  const Model* model = dynamic_cast<const Model*>(owner_);
   Gfx* gfx = Gfx::Instance();
-  if (model && model->IsFadeable())
+  if (ownerModel_ && ownerModel_->IsFadeable())
     gfx->AddQuadFaded(quad_);
   else
     gfx->AddQuad(quad_);

@@ -62,6 +62,37 @@ TEST_F(GfxDraw, EqualKeysGoByAddressAndOneRunDrawsThemAll) {
   EXPECT_EQ(c.updates, 1);
 }
 
+TEST_F(GfxDraw, LongDrawListsKeepTheSameOrder) {
+  // Long lists are sorted another way than short ones; the order must not
+  // change: keys ascending, equal keys by address, whatever order the
+  // sprites were collected in.
+  for (int n : {5, 63, 64, 65, 700}) {
+    SCOPED_TRACE(n);
+    events.clear();
+    SpriteNode* node = AddNode();
+    const int keys[] = {3, -1, 0x7FFFFFFF, 3, -0x7FFFFFFF - 1, 256, 65536, 3, -256, 0, 70000};
+    for (int i = 0; i < n; ++i) {
+      TestSprite& s = node->Add(std::to_string(i).c_str(), keys[(i * 7) % 11]);
+      s.Texture(tex[0]);
+    }
+    // Collected in an order of their own.
+    for (int i = 0; i < n; ++i) std::swap(node->sprites[i], node->sprites[(i * 13 + 5) % n]);
+    std::vector<const TestSprite*> want;
+    for (auto& sp : node->sprites) want.push_back(sp.get());
+    std::sort(want.begin(), want.end(), [](const TestSprite* a, const TestSprite* b) {
+      if (a->GetLayer(false) != b->GetLayer(false)) return a->GetLayer(false) < b->GetLayer(false);
+      return std::less<const TestSprite*>()(a, b);
+    });
+    gfx->Render();
+    std::vector<std::string> drawn, expected;
+    for (const std::string& e : events)
+      if (e[0] == 'D') drawn.push_back(e.substr(2));
+    for (const TestSprite* sp : want) expected.push_back(sp->name);
+    EXPECT_EQ(drawn, expected);
+    delete node;
+  }
+}
+
 // One entry of a frame: a quad (texture index, -1 for none) or a custom draw.
 struct Entry {
   bool custom;
