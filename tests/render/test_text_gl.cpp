@@ -1,6 +1,7 @@
 // Text drawn headless on the GL device and read back: glyph pixels from a
-// font file's texture in their tagged colours and places, on two lines, and
-// the box of a missing letter in its own colour after textured glyphs.
+// font file's texture (a TGA file through the texture cache) in their tagged
+// colours and places, on two lines, and the box of a missing letter in its
+// own colour after textured glyphs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,14 +51,17 @@ class TextGl : public TextTest {
     if (HasFatalFailure()) return;
     Start(false, 96, 64);
     if (HasFatalFailure()) return;
-    const std::uint32_t t = gfx->CreateTexture(kTexW, kTexH, 0);
-    int pitch = 0;
-    std::uint32_t* px = gfx->LockTexture(t, pitch);
-    ASSERT_NE(px, nullptr);
+    // The glyph picture as an uncompressed 32-bit TGA file, top row first.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = static_cast<char>(kTexW);
+    tga[14] = static_cast<char>(kTexH);
+    tga[16] = 32;
+    tga[17] = 0x28;
     for (int y = 0; y < kTexH; ++y)
-      for (int x = 0; x < kTexW; ++x) px[y * (pitch / 4) + x] = Texel(x, y);
-    gfx->UnlockTexture(t);
-    gfx->named["caption.tga"] = t;
+      for (int x = 0; x < kTexW; ++x)
+        for (int shift : {0, 8, 16, 24}) tga += static_cast<char>((Texel(x, y) >> shift) & 0xFF);
+    WriteData("caption.tga", tga);
     // 'a' from texels (0, 0), 'b' from (4, 0), both 4 x 6; line advance 8.
     WriteData("caption.fnt.xml",
               "<Font texture=\"caption.tga\" first=\"61\" last=\"62\" dy=\"2\">"
