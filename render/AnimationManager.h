@@ -26,4 +26,6 @@ class AnimationManager : public Singleton<AnimationManager> {
   // The node is being destroyed: what plays on it stops where it stands
   // (no callback, no signal), and other animations forget it as a target.
   void ForgetNode(TransformNode* node);
+  // Signal 7 with the node.
+  void EmitComplete(TransformNode* node);
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <string>
@@ -117,6 +118,14 @@ class Gfx : public Singleton<Gfx> {
   // The cached texture of that name with a reference added, else -1.
   virtual std::uint32_t FindTexture(const char* name) = 0;
 
+  // Textures by file name. A texture that is not -1 carries one reference
+  // for the caller.
+  std::uint32_t LoadTexture(const char* name);
+  // Drops the picture that LoadTextureTile cuts its tiles from.
+  void FreeDecodedImage();
+  // Registers a texture name in the load blocks of the mask (0: every block).
+  void AddTextureName(const char* name, std::uint32_t mask);
+
   // The renderer, also while it is being destroyed (when the singleton
   // getter would make a new one); null when there is none.
   static Gfx* Current();
@@ -175,6 +184,15 @@ class Gfx : public Singleton<Gfx> {
   int FindModelId(const char* name) const;
   const char* GetModelName(int id) const;
   std::vector<math::vector2> GetModelPoints(int id) const;
+  // The table takes over what the definition points to. A name already in
+  // use keeps its first definition: the new one is freed and logged.
+  void AddModel(const char* name, const ModelDefinition& definition);
+  // Another name for a model, resolved by ResolveReferences (at the end of
+  // a "Models" element), so the model may be defined later in the file.
+  void AddReference(const char* id, const char* ref);
+  // Each pending name gets the id its model has now (-1 when unknown).
+  void ResolveReferences();
+  std::size_t GetPendingReferenceCount() const { return pendingReferences_.size(); }
 
   // The font table; an id is an index into it.
   int GetFontIndex(const char* name) const;
@@ -234,8 +252,15 @@ class Gfx : public Singleton<Gfx> {
   std::uint8_t busy_ = 0;
   std::list<IDeviceResource*> deviceResources_;
   std::uint8_t systemCursor_ = 1;
-  std::vector<ModelDefinition> models_;
+  // Sprites keep pointers to definitions, so they must not move as the
+  // table grows.
+  std::deque<ModelDefinition> models_;
   std::map<std::string, int> modelNames_;
+  struct ModelReference {
+    std::string id;
+    std::string ref;
+  };
+  std::vector<ModelReference> pendingReferences_;
   // The entry queued last, the finished run lengths and the run being built.
   QuadEntry lastEntry_;
   std::vector<std::uint32_t> runs_;

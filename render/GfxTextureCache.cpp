@@ -14,3 +14,12 @@ std::uint32_t Gfx_DX8::FindTexture(const char*) { return kNoTexture; }
 std::uint32_t Gfx_DX8::LoadTextureTile(const char*, int, int, math::rect&) { return kNoTexture; }
 
 void Gfx::ProcessLoadQueue() {}
+
+std::uint32_t Gfx::LoadTexture(const char* name) {
+  if (!name || !*name) return kNoTexture;
+  return FindTexture(name);
+}
+
+void Gfx::FreeDecodedImage() {}
+
+void Gfx::AddTextureName(const char*, std::uint32_t) {}
