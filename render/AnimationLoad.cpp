@@ -2,12 +2,8 @@
 
 #include <cstdint>
 
-#include "framework/Application.h"
 #include "framework/IElementLoad.h"
 #include "framework/LoaderRegistry.h"
-#include "framework/Log.h"
-#include "framework/XMLDocumentLoad.h"
-#include "render/AnimationNameData.h"
 #include "render/FrameLoad.h"
 #include "render/ModelLoad.h"
 #include "render/SplineFile.h"
@@ -15,22 +11,6 @@
 
 namespace {
 LoaderRegistration s_registration("Animation", &AnimationLoad::Create);
-}
-
-// Stands in until the spline files are read: the file is walked with its
-// name as user data, and no animation is registered.
-__attribute__((weak)) std::int32_t LoadAnimationFile(const char* name) {
-  AnimationNameData data(name);
-  bool loaded = false;
-  if (Application* app = GetApp()) {
-    loaded = app->LoadDataFile(name, &data);
-  } else if (name) {
-    XMLDocumentLoad document(nullptr);
-    document.SetUserData(&data);
-    loaded = document.Load(name);
-  }
-  if (!loaded) Out_log("Animation not found:%s", name ? name : "");
-  return -1;
 }
 
 AnimationLoad::~AnimationLoad() { ReleaseAnimRecord(record_); }

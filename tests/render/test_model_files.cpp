@@ -11,6 +11,7 @@
 #include "framework/IElementLoad.h"
 #include "framework/LoaderRegistry.h"
 #include "framework/Senszone.h"
+#include "render/AnimationManager.h"
 #include "render/AnimationNameData.h"
 #include "render/FrameLoad.h"
 #include "render/Model.h"
@@ -318,6 +319,11 @@ TEST_F(ModelFiles, AnAnimationOutsideAModelLoadsTheFileItNames) {
                       "\"/><Model id=\"m\"><Animation name=\"" + file + "\"/></Model></Animations>"));
   EXPECT_EQ(g_animationFiles, (std::vector<std::string>{file}));
   EXPECT_TRUE(Logged("Animation not found:" + missing));
+  // A spline file becomes an animation under its base name.
+  const std::string slide =
+      Write("slide.xml", "<Splines><Spline type='sort'><Point t='0' x='1'/></Spline></Splines>");
+  ASSERT_TRUE(LoadXml("<Animations><Animation name=\"" + slide + "\"/></Animations>", "list.xml"));
+  EXPECT_NE(AnimationManager::Instance()->FindAnimation("slide"), -1);
   // Inside the model the element was a frame animation (without images).
   ASSERT_NE(Def("m"), nullptr);
   EXPECT_EQ(Def("m")->animationCount, 1u);

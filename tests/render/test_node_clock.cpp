@@ -78,9 +78,15 @@ TEST_F(NodeClockTest, AClockOfNoLengthIsDoneAtOnce) {
   EXPECT_FLOAT_EQ(n.AdvanceClock(), 1.0f);
 }
 
+// A track that animates nothing: only its address keys the state blocks.
+struct KeyTrack : Animation {
+  void Load(IData*, IElementLoad*) override {}
+  void Apply(float, TransformNode*) override {}
+};
+
 TEST_F(NodeClockTest, OneStateBlockPerAnimation) {
   TransformNode n;
-  Animation a, b;
+  KeyTrack a, b;
   EXPECT_EQ(n.GetAnimState(&a), nullptr);
   auto* sa = static_cast<std::int32_t*>(n.AllocAnimState(&a, 8));
   ASSERT_NE(sa, nullptr);

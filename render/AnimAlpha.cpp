@@ -1,0 +1,25 @@
+#include "render/AnimAlpha.h"
+
+#include "framework/IElementLoad.h"
+#include "render/AnimColor.h"
+#include "render/AnimationKeys.h"
+#include "render/SplineLoad.h"
+#include "render/TransformNode.h"
+
+Animation* AnimAlpha::Create(IElementLoad* spline) {
+  auto* track = new AnimAlpha();
+  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
+  return track;
+}
+
+void AnimAlpha::Load(IData* parent, IElementLoad* element) {
+  const float t = SplineLoad::ReadKeyTime(parent, element);
+  AddKey(t, element->GetHexAttribute("x"));
+}
+
+void AnimAlpha::Apply(float t, TransformNode* target) {
+  if (IsEmpty()) return;
+  // Alpha only: setting all four bytes would zero the colour and turn a
+  // fading model black.
+  target->SetColor(ValueAt(t) & 0xFF000000u, AnimColor::MODE_ALPHA);
+}

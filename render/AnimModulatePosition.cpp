@@ -1,0 +1,23 @@
+#include "render/AnimModulatePosition.h"
+
+#include "render/AnimationKeys.h"
+#include "render/SplineLoad.h"
+#include "render/TransformNode.h"
+
+Animation* AnimModulatePosition::Create(IElementLoad* spline) {
+  auto* track = new AnimModulatePosition();
+  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
+  return track;
+}
+
+void AnimModulatePosition::Load(IData* parent, IElementLoad* element) {
+  const float t = SplineLoad::ReadKeyTime(parent, element);
+  const float x = animkeys::Float(element, "x");
+  const float y = animkeys::Float(element, "y");
+  AddKey(t, math::vector2(x, y));
+}
+
+void AnimModulatePosition::Apply(float t, TransformNode* target) {
+  if (IsEmpty()) return;
+  target->ModulatePosition(ValueAt(t));
+}

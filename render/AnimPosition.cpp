@@ -1,0 +1,23 @@
+#include "render/AnimPosition.h"
+
+#include "render/AnimationKeys.h"
+#include "render/SplineLoad.h"
+#include "render/TransformNode.h"
+
+Animation* AnimPosition::Create(IElementLoad* spline) {
+  auto* track = new AnimPosition();
+  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
+  return track;
+}
+
+void AnimPosition::Load(IData* parent, IElementLoad* element) {
+  const float t = SplineLoad::ReadKeyTime(parent, element);
+  const float x = animkeys::Float(element, "x");
+  const float y = animkeys::Float(element, "y");
+  AddKey(t, math::vector2(x, y));
+}
+
+void AnimPosition::Apply(float t, TransformNode* target) {
+  if (IsEmpty()) return;
+  target->SetPosition(ValueAt(t));
+}

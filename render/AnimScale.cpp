@@ -1,0 +1,24 @@
+#include "render/AnimScale.h"
+
+#include "render/AnimationKeys.h"
+#include "render/SplineLoad.h"
+#include "render/TransformNode.h"
+
+Animation* AnimScale::Create(IElementLoad* spline) {
+  auto* track = new AnimScale();
+  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
+  return track;
+}
+
+void AnimScale::Load(IData* parent, IElementLoad* element) {
+  const float t = SplineLoad::ReadKeyTime(parent, element);
+  const float x = animkeys::Float(element, "x");
+  float y = animkeys::Float(element, "y");
+  if (y == 0.0f) y = x;
+  AddKey(t, math::vector2(x, y));
+}
+
+void AnimScale::Apply(float t, TransformNode* target) {
+  if (IsEmpty()) return;
+  target->SetScale(ValueAt(t));
+}
