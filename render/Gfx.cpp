@@ -1,6 +1,7 @@
 #include "render/Gfx.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "framework/Log.h"
@@ -135,9 +136,58 @@ bool Gfx::CompareDrawOrder(const Sprite* a, const Sprite* b) {
   return std::less<const Sprite*>()(a, b);
 }
 
+void Gfx::SortDrawList() {
+  const std::uint32_t n = drawCount_;
+  if (n < kRadixSortFrom) {
+    std::sort(drawList_, drawList_ + n, [](const Sprite* a, const Sprite* b) {
+      return CompareDrawOrder(a, b);
+    });
+    return;
+  }
+  // The order of CompareDrawOrder, by a radix sort on the address and then
+  // (stably) on the key, so the sprites are not read again while sorting.
+  // Bytes in which every sprite agrees (most of an address, the top of a
+  // small key) cost no pass.
+  constexpr int kAddressBytes = sizeof(std::uintptr_t);
+  constexpr int kDigits = kAddressBytes + 4;
+  sortRecords_.resize(n);
+  sortScratch_.resize(n);
+  std::uint32_t counts[kDigits * 256] = {};
+  for (std::uint32_t i = 0; i < n; ++i) {
+    Sprite* s = drawList_[i];
+    // Biased so that negative keys come first as unsigned numbers.
+    const std::uint32_t key = static_cast<std::uint32_t>(s->GetLayer(false)) ^ 0x80000000u;
+    sortRecords_[i] = SortRecord{key, s};
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(s);
+    for (int b = 0; b < kAddressBytes; ++b) ++counts[b * 256 + ((address >> (8 * b)) & 0xFF)];
+    for (int b = 0; b < 4; ++b) ++counts[(kAddressBytes + b) * 256 + ((key >> (8 * b)) & 0xFF)];
+  }
+  SortRecord* from = sortRecords_.data();
+  SortRecord* to = sortScratch_.data();
+  for (int d = 0; d < kDigits; ++d) {
+    std::uint32_t* c = &counts[d * 256];
+    if (std::find(c, c + 256, n) != c + 256) continue;  // one value only
+    std::uint32_t sum = 0;
+    for (int v = 0; v < 256; ++v) {
+      const std::uint32_t k = c[v];
+      c[v] = sum;
+      sum += k;
+    }
+    const bool onKey = d >= kAddressBytes;
+    const int shift = 8 * (onKey ? d - kAddressBytes : d);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uintptr_t value =
+          onKey ? from[i].key : reinterpret_cast<std::uintptr_t>(from[i].sprite);
+      to[c[(value >> shift) & 0xFF]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  for (std::uint32_t i = 0; i < n; ++i) drawList_[i] = from[i].sprite;
+}
+
 void Gfx::DrawSortedList() {
   if (drawCount_ == 0) return;
-  std::sort(drawList_, drawList_ + drawCount_, &Gfx::CompareDrawOrder);
+  SortDrawList();
   // A sprite's Draw may collect more sprites; only those listed now draw.
   const std::uint32_t n = drawCount_;
   for (std::uint32_t i = 0; i < n; ++i) drawList_[i]->Draw();

@@ -217,7 +217,10 @@ class Gfx : public Singleton<Gfx> {
   void Shutdown();
   // Sorts the draw list by depth key and has every sprite queue its quads.
   void DrawSortedList();
+  // Depth keys ascending, equal keys by address.
   static bool CompareDrawOrder(const Sprite* a, const Sprite* b);
+  // Puts the draw list in that order.
+  void SortDrawList();
   // Run bookkeeping for one queued entry.
   void AddBatch(std::uint32_t texture, std::uint32_t blend, bool custom);
   // Forgets the frame's quads, lines and runs.
@@ -267,6 +270,13 @@ class Gfx : public Singleton<Gfx> {
   std::uint32_t currentRun_ = 0;
 
  private:
+  // Lists this long and longer are radix-sorted.
+  static constexpr std::uint32_t kRadixSortFrom = 64;
+  struct SortRecord {
+    std::uint32_t key;
+    Sprite* sprite;
+  };
+  std::vector<SortRecord> sortRecords_, sortScratch_;
   bool shutDown_ = false;
 };
 

@@ -451,9 +451,13 @@ void Gfx_DX8::EndCustomState() {
 }
 
 void Gfx_DX8::SetBlendMode(std::uint32_t mode) {
-  // Up to 7 the whole value is the mode; above it only the low byte says
-  // which, and only 5 and 8 mean anything there.
-  const std::uint32_t kind = mode <= 7 ? mode : (mode & 0xFFu);
+  // Up to 7 the whole value is the mode; above it only a low byte of 5 or 8
+  // means anything, and any other value changes nothing.
+  std::uint32_t kind = mode;
+  if (mode > 7) {
+    kind = mode & 0xFFu;
+    if (kind != BLEND_ALPHAREF && kind != BLEND_COMMON) return;
+  }
   DWORD source, destination;
   bool alphaTest = false;
   switch (kind) {
@@ -506,7 +510,8 @@ void Gfx_DX8::SetBlendMode(std::uint32_t mode) {
 
 int Gfx_DX8::AllocQuad(QuadVertex*& out) {
   out = nullptr;
-  if (!quadBuffer_) return -1;
+  // A quad that could not be drawn is not queued.
+  if (!quadBuffer_ || !indexBuffer_) return -1;
   if (!quadLocked_) {
     BYTE* p = nullptr;
     if (quadBuffer_->Lock(0, kFrameLockBytes, &p, 0) != D3D_OK) return -1;

@@ -66,7 +66,12 @@ void QuadSetZ(Quad& quad, float z) {
 
 void DeleteSprite(Sprite* sprite) { delete sprite; }
 
-Sprite::Sprite(TransformNode* owner) : owner_(owner) {}
+Sprite::Sprite(TransformNode* owner) : owner_(owner), ownerModel_(dynamic_cast<Model*>(owner)) {}
+
+void Sprite::SetOwner(TransformNode* owner) {
+  owner_ = owner;
+  ownerModel_ = dynamic_cast<Model*>(owner);
+}
 
 Sprite::~Sprite() = default;
 
@@ -81,8 +86,6 @@ void Sprite::SetLayer(int layer) {
   depthKey_ = layer;
   if (owner_) owner_->MarkDirty();
 }
-
-Model* Sprite::GetOwnerModel() const { return dynamic_cast<Model*>(owner_); }
 
 std::uint32_t Sprite::ModulatedColor() const {
   const Model* model = GetOwnerModel();
@@ -103,8 +106,7 @@ void Sprite::QueueQuad(const Quad& quad) const {
   Gfx* gfx = Gfx::Current();
   if (!gfx) return;
   // Only models fade; a sprite on any other node draws at full brightness.
-  const Model* model = GetOwnerModel();
-  if (model && model->IsFadeable())
+  if (ownerModel_ && ownerModel_->IsFadeable())
     gfx->AddQuadFaded(quad);
   else
     gfx->AddQuad(quad);

@@ -72,7 +72,7 @@ class Sprite {
   std::uint32_t GetFlags() const { return flags_; }
   void SetColor(std::uint32_t argb) { color_ = argb; }
   std::uint32_t GetColor() const { return color_; }
-  void SetOwner(TransformNode* owner) { owner_ = owner; }
+  void SetOwner(TransformNode* owner);
   TransformNode* GetOwner() const { return owner_; }
   void SetBlend(std::uint32_t blend) { quad_.blend = blend; }
   std::uint32_t GetTexture() const { return quad_.texture; }
@@ -93,7 +93,7 @@ class Sprite {
 
  protected:
   // The owner when it is a model, else null.
-  Model* GetOwnerModel() const;
+  Model* GetOwnerModel() const { return ownerModel_; }
   // The sprite colour through the owner model's colour.
   std::uint32_t ModulatedColor() const;
   // Queues one quad the way DrawQuad does.
@@ -106,6 +106,8 @@ class Sprite {
   math::rect rect_{0.0f, 0.0f, 0.0f, 0.0f};
   Quad quad_;
   TransformNode* owner_;
+  // The owner when it is a model (the one that may fade), found once.
+  Model* ownerModel_;
   int depthKey_ = 0;
   int layer_ = 0;
   std::uint32_t color_ = 0xFFFFFFFFu;
