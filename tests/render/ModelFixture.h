@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,8 +73,22 @@ class TestGfx : public Gfx_DX8 {
     const int y1 = std::min(y0 + 1024, static_cast<int>(bounds.max.y));
     bounds.Set(x0, y0, x1, y1);
     if (smallTiles) return CreateTexture(32, 32, 0);
-    return CreateTexture(static_cast<int>(NextPowerOfTwo(x1 - x0)),
-                         static_cast<int>(NextPowerOfTwo(y1 - y0)), 0);
+    const std::uint32_t t = CreateTexture(static_cast<int>(NextPowerOfTwo(x1 - x0)),
+                                          static_cast<int>(NextPowerOfTwo(y1 - y0)), 0);
+    auto picture = pictures.find(name ? name : "");
+    int pitch = 0;
+    std::uint32_t* bits = picture != pictures.end() ? LockTexture(t, pitch) : nullptr;
+    if (bits) {
+      // The texture beyond the tile repeats the tile's last row and column,
+      // so that filtering at the edge finds the same colour there.
+      const math::vector2 size = GetTextureSize(t);
+      for (int y = 0; y < static_cast<int>(size.y); ++y)
+        for (int x = 0; x < static_cast<int>(size.x); ++x)
+          bits[y * (pitch / 4) + x] =
+              picture->second(std::min(x0 + x, x1 - 1), std::min(y0 + y, y1 - 1));
+      UnlockTexture(t);
+    }
+    return t;
   }
 
   // Every quad queued, faded ones marked, as the sprite handed it over.
@@ -109,6 +124,8 @@ class TestGfx : public Gfx_DX8 {
   bool inFaded = false;
   // Tiles as small textures, for pictures too large to hold.
   bool smallTiles = false;
+  // The pixels of pictures that tiles are cut from, by name.
+  std::map<std::string, std::function<std::uint32_t(int, int)>> pictures;
   int finds = 0;
   int releases = 0;
 };
