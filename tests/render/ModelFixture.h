@@ -45,9 +45,11 @@ class TestGfx : public Gfx_DX8 {
   using Gfx::pendingReferences_;
 
   void RegisterTextureByName(std::uint32_t texture, const char* name) override {
+    if (realCache) return Gfx_DX8::RegisterTextureByName(texture, name);
     if (texture != kNoTexture && name) named[name] = texture;
   }
   std::uint32_t FindTexture(const char* name) override {
+    if (realCache) return Gfx_DX8::FindTexture(name);
     if (!name) return kNoTexture;
     auto it = named.find(name);
     if (it == named.end()) return kNoTexture;
@@ -67,6 +69,7 @@ class TestGfx : public Gfx_DX8 {
   // Tiles are 1024 pixels, one every 1023, inside the picture whose size the
   // bounds bring; each tile is a texture of its own size rounded up.
   std::uint32_t LoadTextureTile(const char* name, int x, int y, math::rect& bounds) override {
+    if (realCache) return Gfx_DX8::LoadTextureTile(name, x, y, bounds);
     tiles.push_back(TileCall{name ? name : "", x, y, bounds});
     const int x0 = 1023 * x, y0 = 1023 * y;
     const int x1 = std::min(x0 + 1024, static_cast<int>(bounds.max.x));
@@ -107,6 +110,10 @@ class TestGfx : public Gfx_DX8 {
     inFaded = false;
     return v;
   }
+
+  // While set, textures come from image files through the renderer's own
+  // cache, as in the program.
+  bool realCache = false;
 
   // References held on a texture, 0 once it is gone.
   int Refs(std::uint32_t texture) {

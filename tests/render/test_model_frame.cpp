@@ -165,4 +165,72 @@ TEST_F(ModelFrame, ATiledImageIsWholeAcrossItsTiles) {
   Compare(Draw(), want);
 }
 
+// An uncompressed 32-bit TGA file of the picture, rows from the top.
+std::string Tga(int w, int h, const Picture& p) {
+  std::string b(18, '\0');
+  b[2] = 2;
+  b[12] = static_cast<char>(w & 0xFF);
+  b[13] = static_cast<char>(w >> 8);
+  b[14] = static_cast<char>(h & 0xFF);
+  b[15] = static_cast<char>(h >> 8);
+  b[16] = 32;
+  b[17] = 0x28;  // eight alpha bits, top row first
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = p(x, y);
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((c >> (8 * k)) & 0xFFu));
+    }
+  return b;
+}
+
+TEST_F(ModelFrame, AModelFileWithImageFilesDrawsWhatItsSpritesSay) {
+  Start(1064, 96);
+  gfx->realCache = true;
+  // Pictures as large as their textures: the GL takes a trace of the
+  // neighbouring texel at an image's far edges, and beyond a smaller
+  // picture its texture holds zeros (or, past a tile, whatever was there).
+  const Picture pic = [](int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>((x * 8 + 4) << 16) |
+           static_cast<std::uint32_t>((y * 8 + 4) << 8) | static_cast<std::uint32_t>(255 - x * 4 - y * 2);
+  };
+  const Picture frames = [](int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>((x % 8) * 30 << 16) |
+           static_cast<std::uint32_t>(y * 8 << 8) | static_cast<std::uint32_t>(40 + (x / 8) * 60);
+  };
+  // 1055 pixels: tile 0 holds 0-1023, tile 1 the 32 pixels from 1023.
+  const Picture wide = [](int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>((x & 0xFF) << 16) |
+           static_cast<std::uint32_t>((x >> 8) * 40 << 8) | static_cast<std::uint32_t>(y * 7 + 20);
+  };
+  const std::string picFile = Write("pic.tga", Tga(32, 32, pic));
+  const std::string framesFile = Write("frames.tga", Tga(32, 32, frames));
+  const std::string wideFile = Write("wide.tga", Tga(1055, 32, wide));
+  const std::uint32_t probe = gfx->LoadTexture(picFile.c_str());
+  if (probe == kNoTexture) GTEST_SKIP() << "image files come with the texture cache";
+  gfx->ReleaseTexture(probe);
+
+  const std::string q = "\"";
+  ASSERT_TRUE(LoadXml("<Models><Model id=\"scene\">"
+                      "<Sprite texture=" + q + picFile + q + " tx=\"2\" ty=\"3\" w=\"8\" h=\"6\" dx=\"10\" dy=\"2\"/>"
+                      "<Sprite texture=" + q + picFile + q + " tx=\"20\" ty=\"1\" w=\"9\" h=\"5\" dx=\"30\" dy=\"2\" flipx=\"true\"/>"
+                      "<Sprite texture=" + q + wideFile + q + " w=\"1055\" h=\"32\" dy=\"50\" txt_block=\"2\"/>"
+                      "<Animation fps=\"10\">"
+                      "<Sprite texture=" + q + framesFile + q + " tx=\"0\" w=\"8\" h=\"8\" dx=\"60\" dy=\"20\"/>"
+                      "<Sprite texture=" + q + framesFile + q + " tx=\"8\" w=\"8\" h=\"8\" dx=\"60\" dy=\"20\"/>"
+                      "<Sprite texture=" + q + framesFile + q + " tx=\"16\" w=\"8\" h=\"8\" dx=\"60\" dy=\"20\"/>"
+                      "</Animation></Model></Models>"));
+  Model* m = Model::Create(nullptr);
+  ASSERT_TRUE(m->SetModelByName("scene"));
+  ASSERT_EQ(m->GetSpriteCount(), 5);  // two images, two tiles, the animation
+  m->SetPosition(math::vector2(3.0f, 2.0f));
+  static_cast<SpriteAnim*>(m->GetSprite(4))->SetTime(0.15f);  // frame 1
+
+  Screen want(kW, kH, 0xFF000000u);
+  want.Image(pic, 3 + 10 + 1, 2 + 2 + 1, 2, 3, 8, 6);
+  want.Image(pic, 3 + 30 + 1, 2 + 2 + 1, 20, 1, 9, 5, true);
+  want.Image(wide, 3 + 1, 2 + 50 + 1, 0, 0, 1055, 32);
+  want.Image(frames, 3 + 60 + 1, 2 + 20 + 1, 8, 0, 8, 8);
+  Compare(Draw(), want);
+}
+
 }  // namespace
