@@ -33,7 +33,7 @@ void SpriteMorph::Setup(const MorphRecord& record) {
   const ImageRecord& r = record.image;
   columns_ = record.cellsX;
   rows_ = record.cellsY;
-  if (columns_ < 0 || rows_ < 0 ||
+  if (columns_ < 0 || rows_ < 0 || columns_ > kMaxCells || rows_ > kMaxCells ||
       static_cast<long long>(columns_) * static_cast<long long>(rows_) > kMaxCells) {
     Out_log("Morph grid refused:%i x %i", columns_, rows_);
     columns_ = rows_ = 0;

@@ -379,6 +379,29 @@ TEST_F(Models, MorphPointsOutsideTheGridAreIgnored) {
   m->SetMorphPoint(4, math::vector2(0.0f, 0.0f));
 }
 
+TEST_F(Models, AMorphGridOfNoCellsOrTooManyDrawsNothing) {
+  struct Case {
+    int x, y;
+    int vertices;
+    bool refused;
+  } cases[] = {{0, 3, 4, false}, {2, 0, 3, false}, {-1, 2, 1, true}, {2147483647, 0, 1, true},
+               {70000, 1, 1, true}, {3, 2, 12, false}};
+  for (const Case& c : cases) {
+    MorphRecord r;
+    r.cellsX = c.x;
+    r.cellsY = c.y;
+    Model* m = Model::Create(nullptr);
+    auto* morph = static_cast<SpriteMorph*>(m->AddSprite(&CreateSpriteMorph));
+    morph->Setup(r);
+    EXPECT_EQ(morph->GetVertexCount(), c.vertices) << c.x << "x" << c.y;
+    EXPECT_EQ(Log().find("Morph grid refused:" + std::to_string(c.x)) != std::string::npos, c.refused)
+        << c.x << "x" << c.y;
+    gfx->queued.clear();
+    morph->Draw();
+    EXPECT_EQ(gfx->queued.size(), c.refused ? 0u : static_cast<std::size_t>(c.x * c.y));
+  }
+}
+
 TEST_F(Models, AModelMadeUnderADynamicNodeIsDynamic) {
   Model* parent = Model::Create(nullptr);
   EXPECT_FALSE(parent->IsDynamic());
