@@ -1,7 +1,9 @@
 // Decoding one 1024 x 768 picture in each format through the engine's
 // loaders (file layer included), and the same PNG and JPEG through libpng and
 // libjpeg-turbo directly, from memory, to their natural output. The last
-// lines give each of our PNG and JPEG times over the plain library's.
+// lines give each of our PNG and JPEG times over the plain library's. Then
+// the texture cache on the recording device: a TGA made a texture (decode,
+// zero-fill and copy into a 1024 x 1024 texture) and a name found cached.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -16,15 +18,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-// libjpeg's header needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
 #include "framework/File.h"
+#include "framework/Singleton.h"
+#include "platform/D3D8Test.h"
+#include "render/Gfx.h"
+#include "render/ImageDDS.h"
 #include "render/ImageLoaders.h"
 #include "tests/render/GifWriter.h"
+
+// libjpeg's header needs size_t and FILE declared before it, and must come
+// after the platform's, whose TRUE and FALSE it would otherwise replace.
+#include <jpeglib.h>
 
 namespace {
 
@@ -52,6 +60,19 @@ Bytes Picture() {
     }
   }
   return rgba;
+}
+
+// The DDS layout the renderer writes: magic, 124-byte header, B, G, R, A.
+Bytes EncodeDds(const Bytes& rgba) {
+  Bytes b = {'D', 'D', 'S', ' '};
+  b.resize(128, 0);
+  b[4 + 8] = kHeight & 255;
+  b[4 + 9] = kHeight >> 8;
+  b[4 + 12] = kWidth & 255;
+  b[4 + 13] = kWidth >> 8;
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    b.insert(b.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+  return b;
 }
 
 Bytes EncodeTga(const Bytes& rgba) {
@@ -201,6 +222,7 @@ const Files& TheFiles() {
     f.dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     const Bytes rgba = Picture();
     f.bytes["picture.tga"] = EncodeTga(rgba);
+    f.bytes["picture.dds"] = EncodeDds(rgba);
     f.bytes["picture.png"] = EncodePng(rgba);
     f.bytes["picture.jpg"] = EncodeJpeg(rgba);
     f.bytes["picture.gif"] = EncodeGif(rgba);
@@ -310,6 +332,44 @@ void BM_LibjpegDirect(benchmark::State& state) {
   SetCounters(state, "picture.jpg");
 }
 
+// A renderer on the recording device, which keeps textures in memory.
+Gfx* Renderer() {
+  static Gfx* gfx = [] {
+    std::shared_ptr<d3dtest::Recorder> recorder = d3dtest::InstallRecorder();
+    recorder->keepCalls = false;
+    recorder->captureDraws = false;
+    Gfx* g = Gfx::Instance();
+    g->SetWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5678)), nullptr, nullptr, 0,
+                 0);
+    return g->Init(1024, 768, true, 32, false, false) ? g : nullptr;
+  }();
+  return gfx;
+}
+
+void BM_LoadTexture(benchmark::State& state) {
+  Gfx* gfx = Renderer();
+  const std::string path = TheFiles().Path("picture.tga");
+  for (auto _ : state) {
+    const std::uint32_t t = gfx ? gfx->LoadTexture(path.c_str()) : 0xFFFFFFFFu;
+    if (t == 0xFFFFFFFFu) state.SkipWithError("no texture");
+    gfx->ReleaseTexture(t);
+  }
+  SetCounters(state, "picture.tga");
+}
+
+void BM_CachedLoadTexture(benchmark::State& state) {
+  Gfx* gfx = Renderer();
+  const std::string path = TheFiles().Path("picture.tga");
+  const std::uint32_t kept = gfx ? gfx->LoadTexture(path.c_str()) : 0xFFFFFFFFu;
+  if (kept == 0xFFFFFFFFu) state.SkipWithError("no texture");
+  for (auto _ : state) {
+    const std::uint32_t t = gfx->LoadTexture(path.c_str());
+    benchmark::DoNotOptimize(t);
+    gfx->ReleaseTexture(t);
+  }
+  if (gfx) gfx->ReleaseTexture(kept);
+}
+
 // Console output as usual, plus the times kept for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -345,6 +405,8 @@ int main(int argc, char** argv) {
   TheFiles();
   benchmark::RegisterBenchmark("LoadTGA", BM_Loader, LoadTGA, std::string("picture.tga"), 3)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LoadDDS", BM_Loader, LoadDDS, std::string("picture.dds"), 0)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LoadGIF", BM_Loader, LoadGIF, std::string("picture.gif"), 0)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LoadPSD", BM_Loader, LoadPSD, std::string("picture.psd"), 0)
@@ -355,9 +417,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("LoadJPEG", BM_Loader, LoadJPEG, std::string("picture.jpg"), 0)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LibjpegDirect", BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LoadTextureTGA", BM_LoadTexture)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CachedLoadTexture", BM_CachedLoadTexture);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.Ratios();
+  SingletonDestroyList::GetOrCreate()->DestroyAll();
   std::filesystem::remove_all(TheFiles().dir);
   benchmark::Shutdown();
   return 0;

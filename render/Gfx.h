@@ -8,24 +8,30 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/Matrix4.h"
 #include "framework/Signal.h"
 #include "framework/Singleton.h"
+#include "framework/Timer.h"
 #include "framework/Vector2.h"
 #include "platform/Win32.h"
 #include "render/ModelDefinition.h"
 #include "render/Quad.h"
 
 class Gfx;
+class PanelControlProgress;
 class Sprite;
 class TransformNode;
 class gfxFont;
 namespace math {
 class rect;
 }
+
+// Told when a progressive load has finished: callback(argument, 0).
+using LoadingCallback = void (*)(void* argument, int value);
 
 // A mesh handle that names no mesh.
 constexpr std::uint32_t kNoMesh = 0xFFFFFFFFu;
@@ -118,14 +124,6 @@ class Gfx : public Singleton<Gfx> {
   // The cached texture of that name with a reference added, else -1.
   virtual std::uint32_t FindTexture(const char* name) = 0;
 
-  // Textures by file name. A texture that is not -1 carries one reference
-  // for the caller.
-  std::uint32_t LoadTexture(const char* name);
-  // Drops the picture that LoadTextureTile cuts its tiles from.
-  void FreeDecodedImage();
-  // Registers a texture name in the load blocks of the mask (0: every block).
-  void AddTextureName(const char* name, std::uint32_t mask);
-
   // The renderer, also while it is being destroyed (when the singleton
   // getter would make a new one); null when there is none.
   static Gfx* Current();
@@ -199,8 +197,70 @@ class Gfx : public Singleton<Gfx> {
   gfxFont* GetFont(int id) const;
   bool IsFontTableEmpty() const { return fonts_.empty(); }
 
-  // Loads what the progressive loading has queued, a little each frame.
+  // --- textures by name, tiles and progressive loading ----------------------
+  // Textures hold at most kMaxTextureSize pixels a side; larger pictures are
+  // cut into tiles of that size that start every kTileStep pixels, so that
+  // neighbouring tiles share one column or row.
+  static constexpr int kMaxTextureSize = 1024;
+  static constexpr int kTileStep = 1023;
+
+  // The texture of an image file, shared through the cache: the first of
+  // ".tga", ".dds", ".png", ".jpg", ".psd" in the name picks the reader (a
+  // JPEG takes its alpha from the GIF file of the same name when there is
+  // one). The result carries one reference for the caller; -1 and the log
+  // line "Texture not found:" when the file cannot be made a texture.
+  std::uint32_t LoadTexture(const char* name);
+  // A texture of the next powers of two from 32 up, zero-filled, with the
+  // picture (rows width pixels apart) at its top left; -1 for a picture
+  // wider or taller than kMaxTextureSize. bits is not used.
+  std::uint32_t CreateTextureFromPixels(std::uint32_t* pixels, int width, int height, int bits);
+  // The cache key of a name; 0 for an empty or null name.
+  static std::uint32_t HashName(const char* name);
+  // Drops the picture that tiles are cut from.
+  void FreeDecodedImage();
+  // The picture's size in pixels, (-1, -1) when it cannot be read.
+  math::vector2 GetImageSize(const char* name);
+  // The bounds of the pixels with some alpha: left, top, right + 1 and
+  // bottom + 1; (width + 1, -1, 0, 0) when there is none.
+  RECT GetOpaqueBounds(const std::uint32_t* pixels, int width, int height) const;
+
+  // Texture names by load block. A name whose mask is 0 belongs to every
+  // block; a name added again gets the new bits as well.
+  void AddTextureName(const char* name, std::uint32_t mask);
+  // Queues the names of the blocks of mask and starts the loading.
+  void QueueTextureBlock(std::uint32_t mask);
+  // The same, with a progress bar to move (may be null) and a callback for
+  // the end.
+  void BeginLoading(std::uint32_t mask, PanelControlProgress* progress, LoadingCallback callback,
+                    void* argument);
+  // Loads what the progressive loading has queued, a little each frame:
+  // textures until 0.1 s of loading have been counted, at least one.
   void ProcessLoadQueue();
+  // Every registered name at once; the textures stay cached. Returns 0.
+  int LoadRegisteredTextures();
+  std::uint32_t GetTextureNameCount() const {
+    return static_cast<std::uint32_t>(textureNames_.size());
+  }
+  bool IsLoading() const { return loadingState_ == 1; }
+  std::size_t GetLoadQueueSize() const { return loadQueue_.size(); }
+
+  // Textures made from a JPEG colour picture, registered under generated
+  // names "tmptxt_<n>" that stay valid until the next call of the same
+  // operation. Shaded: the colour under the opaque part of a PNG shade of
+  // the same size, lit by the shade's brightness and taking its alpha; out
+  // receives the bounds of that part. Grey: the colour's brightness times
+  // factor (0 to 1). Null when the pictures cannot be had.
+  const char* MakeShadedTexture(const char* colourFile, const char* shadeFile, RECT& out);
+  const char* MakeGreyTexture(const char* colourFile, float factor);
+
+  // Resampling filters over 32-bit ARGB pixels (render/GfxFilter.h).
+  class Filter;
+  class SquareFilter;
+  // Box-filters the source texture's sourceRect extent onto the destination
+  // texture's destRect extent; the whole destination texture is written.
+  // Nothing is written when either texture cannot be locked.
+  void ResampleTexture(std::uint32_t source, std::uint32_t dest, const math::rect& sourceRect,
+                       const math::rect& destRect);
 
   void AddDeviceResource(IDeviceResource* listener);
   void RemoveDeviceResource(IDeviceResource* listener);
@@ -268,6 +328,39 @@ class Gfx : public Singleton<Gfx> {
   QuadEntry lastEntry_;
   std::vector<std::uint32_t> runs_;
   std::uint32_t currentRun_ = 0;
+
+  // A decoded picture; its block, from an image loader, goes with it.
+  struct PixelsFree {
+    void operator()(std::uint32_t* pixels) const;
+  };
+  struct DecodedImage {
+    std::unique_ptr<std::uint32_t, PixelsFree> pixels;
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+  };
+  // The colour picture of a file, decoded once for the generated textures;
+  // null when the file does not open.
+  const DecodedImage* GetColourImage(const char* file);
+  // A new "tmptxt_<n>" name in buffer.
+  const char* NextGeneratedName(char* buffer, std::size_t size);
+
+  // The colour pictures by file name; kept for the whole run.
+  std::map<std::string, DecodedImage> colourImages_;
+  int generatedTextures_ = 0;
+  std::map<std::string, std::uint32_t> textureNames_;
+  void* loadArgument_ = nullptr;
+  LoadingCallback loadCallback_ = nullptr;
+  PanelControlProgress* loadProgress_ = nullptr;
+  int loadTotal_ = 0;
+  int loadingState_ = 0;
+  std::vector<std::string> loadQueue_;  // taken from the back
+  Stopwatch loadWatch_;
+  double loadSeconds_ = 0;
+  // The picture tiles are cut from, kept until FreeDecodedImage or until a
+  // tile of another picture is asked for.
+  DecodedImage tileImage_;
+  std::string tileImageName_;
 
  private:
   // Lists this long and longer are radix-sorted.

@@ -65,6 +65,7 @@ void Gfx_DX8::ReleaseDeviceObjects() {
       textures_.Remove(h);
     }
   }
+  textureCache_.Clear();
   for (std::uint32_t h = 1; h <= highestMesh_; ++h) {
     if (ID3DXMesh* m = meshes_.Get(h)) {
       m->Release();
@@ -679,12 +680,6 @@ math::vector2 Gfx_DX8::GetTextureSize(std::uint32_t texture) {
   D3DSURFACE_DESC d{};
   if (!t || t->GetLevelDesc(0, &d) != D3D_OK) return math::vector2(-1.0f, -1.0f);
   return math::vector2(static_cast<float>(d.Width), static_cast<float>(d.Height));
-}
-
-void Gfx_DX8::ReleaseTexture(std::uint32_t texture) {
-  IDirect3DTexture8* t = GetTextureObject(texture);
-  if (!t) return;
-  if (t->Release() == 0) textures_.Remove(texture);
 }
 
 std::uint32_t* Gfx_DX8::LockTexture(std::uint32_t texture, int& pitch) {

@@ -10,6 +10,7 @@
 #include "platform/D3DX8.h"
 #include "platform/HandleTable.h"
 #include "render/Gfx.h"
+#include "render/TextureCache.h"
 
 class Gfx_DX8 : public Gfx {
  public:
@@ -60,6 +61,8 @@ class Gfx_DX8 : public Gfx {
   bool NeedsReset() const { return needsReset_ != 0; }
   // The device object behind a texture handle; null for none.
   IDirect3DTexture8* GetTextureObject(std::uint32_t texture) const;
+  // How many textures the cache knows by name.
+  std::size_t GetCachedTextureCount() const { return textureCache_.Size(); }
   const D3DPRESENT_PARAMETERS& GetPresentParameters(bool windowed) const {
     return windowed ? windowedParams_ : fullScreenParams_;
   }
@@ -116,4 +119,9 @@ class Gfx_DX8 : public Gfx {
   HandleTable<ID3DXMesh> meshes_;
   std::uint32_t highestMesh_ = 0;
   std::vector<ICustomDraw*> customDraws_;
+  TextureCache textureCache_;
+  // Stores the hash on the texture and enters it; name null: by hash only.
+  void EnterTexture(std::uint32_t texture, std::uint32_t hash, const char* name);
+  // The hash stored on a texture; 0 when none.
+  static std::uint32_t StoredHash(IDirect3DTexture8* texture);
 };

@@ -71,6 +71,29 @@ TEST_F(ModelFiles, ASpriteFillsEveryFieldOfItsImage) {
   EXPECT_EQ(d->bounds, nullptr);
 }
 
+TEST_F(ModelFiles, TextureNamesGoIntoTheLoadBlocksOfTheirSprites) {
+  ASSERT_TRUE(LoadXml(R"(<Models>
+    <Model id="m">
+      <Sprite texture="a.png" txt_block="2"/><Sprite texture="b.png" txt_block="4"/>
+      <Sprite texture="a.png" txt_block="1"/><Sprite/>
+      <Animation><Sprite texture="f.png" txt_block="8"/></Animation>
+    </Model>
+    <Sprite texture="c.png"/>
+  </Models>)"));
+  // A name seen again gains the new block; a Sprite outside a model still
+  // names its texture.
+  EXPECT_EQ(gfx->GetTextureNameCount(), 4u);
+  struct Case {
+    std::uint32_t mask;
+    std::size_t queued;
+  } cases[] = {{1, 2}, {2, 2}, {4, 2}, {8, 2}, {16, 1}};  // c.png (block 0) is in every block
+  for (const Case& c : cases) {
+    gfx->QueueTextureBlock(c.mask);
+    EXPECT_EQ(gfx->GetLoadQueueSize(), c.queued) << c.mask;
+    while (gfx->IsLoading()) gfx->ProcessLoadQueue();
+  }
+}
+
 TEST_F(ModelFiles, ASecondModelOfOneNameIsLoggedAndTheFirstStays) {
   ASSERT_TRUE(LoadXml(R"(<Models><Model id="other"/><Model id="btn"><Sprite w="10" texture="one.png"/></Model></Models>)",
                       "first.xml"));

@@ -205,10 +205,6 @@ TEST_F(ModelFrame, AModelFileWithImageFilesDrawsWhatItsSpritesSay) {
   const std::string picFile = Write("pic.tga", Tga(32, 32, pic));
   const std::string framesFile = Write("frames.tga", Tga(32, 32, frames));
   const std::string wideFile = Write("wide.tga", Tga(1055, 32, wide));
-  const std::uint32_t probe = gfx->LoadTexture(picFile.c_str());
-  if (probe == kNoTexture) GTEST_SKIP() << "image files come with the texture cache";
-  gfx->ReleaseTexture(probe);
-
   const std::string q = "\"";
   ASSERT_TRUE(LoadXml("<Models><Model id=\"scene\">"
                       "<Sprite texture=" + q + picFile + q + " tx=\"2\" ty=\"3\" w=\"8\" h=\"6\" dx=\"10\" dy=\"2\"/>"
