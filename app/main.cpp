@@ -15,7 +15,7 @@ Gfx* CreateRenderer() { return Gfx::Instance(); }
 // Until the game's application class is in place, the engine's own runs.
 class EngineApplication : public Application, public Singleton<EngineApplication> {
  public:
-  EngineApplication() : Application(nullptr) {}
+  EngineApplication() : Application(nullptr) { g_Version = "1.3"; }
 };
 }  // namespace
 

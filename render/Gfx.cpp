@@ -4,6 +4,7 @@
 #include <functional>
 #include <cstring>
 
+#include "framework/Log.h"
 #include "framework/Senszone.h"
 #include "framework/SignalManager.h"
 #include "framework/StringUtil.h"
@@ -343,6 +344,28 @@ std::vector<math::vector2> Gfx::GetModelPoints(int id) const {
   const NamedPoints* p = models_[static_cast<std::size_t>(id)].points;
   if (p && p->points) out.assign(p->points, p->points + p->count);
   return out;
+}
+
+void Gfx::AddModel(const char* name, const ModelDefinition& definition) {
+  const std::string key = name ? name : "";
+  if (modelNames_.count(key)) {
+    Out_log("model exists:%s", key.c_str());
+    ModelDefinition dropped = definition;
+    ReleaseModelDefinition(dropped);
+    return;
+  }
+  modelNames_[key] = static_cast<int>(models_.size());
+  models_.push_back(definition);
+}
+
+void Gfx::AddReference(const char* id, const char* ref) {
+  pendingReferences_.push_back(ModelReference{id ? id : "", ref ? ref : ""});
+}
+
+void Gfx::ResolveReferences() {
+  for (const ModelReference& r : pendingReferences_)
+    modelNames_[r.id] = FindModelId(r.ref.c_str());
+  pendingReferences_.clear();
 }
 
 int Gfx::GetFontIndex(const char* name) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -181,6 +182,15 @@ class Gfx : public Singleton<Gfx> {
   int FindModelId(const char* name) const;
   const char* GetModelName(int id) const;
   std::vector<math::vector2> GetModelPoints(int id) const;
+  // The table takes over what the definition points to. A name already in
+  // use keeps its first definition: the new one is freed and logged.
+  void AddModel(const char* name, const ModelDefinition& definition);
+  // Another name for a model, resolved by ResolveReferences (at the end of
+  // a "Models" element), so the model may be defined later in the file.
+  void AddReference(const char* id, const char* ref);
+  // Each pending name gets the id its model has now (-1 when unknown).
+  void ResolveReferences();
+  std::size_t GetPendingReferenceCount() const { return pendingReferences_.size(); }
 
   // The font table; an id is an index into it.
   // Appends a new font and fills it from its file at once; the id is its
@@ -311,8 +321,15 @@ class Gfx : public Singleton<Gfx> {
   std::uint8_t busy_ = 0;
   std::list<IDeviceResource*> deviceResources_;
   std::uint8_t systemCursor_ = 1;
-  std::vector<ModelDefinition> models_;
+  // Sprites keep pointers to definitions, so they must not move as the
+  // table grows.
+  std::deque<ModelDefinition> models_;
   std::map<std::string, int> modelNames_;
+  struct ModelReference {
+    std::string id;
+    std::string ref;
+  };
+  std::vector<ModelReference> pendingReferences_;
   // The entry queued last, the finished run lengths and the run being built.
   QuadEntry lastEntry_;
   std::vector<std::uint32_t> runs_;

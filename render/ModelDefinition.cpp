@@ -12,26 +12,30 @@ void ReleaseImages(ImageRecord* images, std::uint32_t count) {
 
 }  // namespace
 
+void ReleaseAnimRecord(AnimRecord& a) {
+  ReleaseImages(a.images, a.imageCount);
+  if (a.frameLists) {
+    for (std::uint32_t f = 0; f < a.frameCount; ++f) delete[] a.frameLists[f];
+    delete[] a.frameLists;
+  }
+  a = AnimRecord{};
+}
+
+void ReleaseMorphRecord(MorphRecord& m) {
+  delete[] m.image.texture;
+  delete[] m.className;
+  delete[] m.data;
+  m = MorphRecord{};
+}
+
 void ReleaseModelDefinition(ModelDefinition& d) {
   ReleaseImages(d.images, d.imageCount);
   if (d.animations) {
-    for (std::uint32_t i = 0; i < d.animationCount; ++i) {
-      AnimRecord& a = d.animations[i];
-      ReleaseImages(a.images, a.imageCount);
-      if (a.frameLists) {
-        for (std::uint32_t f = 0; f < a.frameCount; ++f) delete[] a.frameLists[f];
-        delete[] a.frameLists;
-      }
-    }
+    for (std::uint32_t i = 0; i < d.animationCount; ++i) ReleaseAnimRecord(d.animations[i]);
     delete[] d.animations;
   }
   if (d.morphs) {
-    for (std::uint32_t i = 0; i < d.morphCount; ++i) {
-      MorphRecord& m = d.morphs[i];
-      delete[] m.image.texture;
-      delete[] m.className;
-      delete[] m.data;
-    }
+    for (std::uint32_t i = 0; i < d.morphCount; ++i) ReleaseMorphRecord(d.morphs[i]);
     delete[] d.morphs;
   }
   if (d.points) {

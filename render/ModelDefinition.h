@@ -57,5 +57,7 @@ struct ModelDefinition {
   std::uint8_t fadeable = 0;
 };
 
-// Frees everything the definition points to and leaves it all zero.
+// Free everything the record points to and leave it as a new record.
 void ReleaseModelDefinition(ModelDefinition& definition);
+void ReleaseAnimRecord(AnimRecord& record);
+void ReleaseMorphRecord(MorphRecord& record);

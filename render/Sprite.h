@@ -1,7 +1,8 @@
 // The drawable piece of a model: one or more quads in the owner's space.
 // The renderer sorts the frame's sprites by their depth key, calls Draw on
 // each (which queues quads) and, once the frame is presented, Update.
-// This is the base every sprite kind builds on.
+// This is the base every sprite kind builds on, with the quad helpers they
+// share.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,26 @@
 #include "render/Quad.h"
 
 class Model;
+class Sprite;
 class TransformNode;
 struct ImageRecord;
+
+// What Model::AddSprite and Model::SetModel build sprites with.
+using SpriteFactory = Sprite* (*)(Model* owner);
+
+// Texture coordinates of the corners: top-left (left, top), top-right
+// (right, top), bottom-left (left, bottom), bottom-right (right, bottom).
+void QuadSetUV(Quad& quad, float left, float top, float right, float bottom);
+// The rect's corners as they stand, moved by half a pixel so that texels
+// meet pixel centres.
+void QuadSetRect(Quad& quad, const math::rect& r);
+// The corners carried through the matrix, then moved by half a pixel.
+void QuadTransformRect(Quad& quad, const math::rect& r, const math::matrix3& m);
+// As QuadTransformRect, each coordinate first cut to a whole number (toward
+// zero), so the picture lands on whole pixels.
+void QuadTransformRectSnapped(Quad& quad, const math::rect& r, const math::matrix3& m);
+void QuadSetColor(Quad& quad, std::uint32_t argb);
+void QuadSetZ(Quad& quad, float z);
 
 class Sprite {
  public:
@@ -59,19 +78,41 @@ class Sprite {
   std::uint32_t GetTexture() const { return quad_.texture; }
   Quad& GetQuad() { return quad_; }
   const Quad& GetQuad() const { return quad_; }
+  const math::rect& GetRect() const { return rect_; }
 
+  // Sprites of a dynamic owner, and those flagged to sort by y, draw in the
+  // order of their world y: the depth key becomes that y (cut to a whole
+  // number) plus the layer. Then the quad is placed through the matrix.
+  void UpdateVertices(const math::matrix3& world);
   // Queues the quad, dimmed by the screen brightness when the owner is a
   // fadeable model.
   void DrawQuad();
+  // The texture rectangle in pixels (left, top, right, bottom) and back.
+  void GetTexturePixelRect(int out[4]) const;
+  void SetTexturePixelRect(std::uint32_t texture, const int pixels[4]);
 
  protected:
+  // The owner when it is a model, else null.
+  Model* GetOwnerModel() const { return ownerModel_; }
+  // The sprite colour through the owner model's colour.
+  std::uint32_t ModulatedColor() const;
+  // Queues one quad the way DrawQuad does.
+  void QueueQuad(const Quad& quad) const;
+  // The depth key from the world matrix, for sprites that sort by y.
+  void UpdateDepthKey(const math::matrix3& world);
+  // The owner model's local bounds take in the rectangle's two corners.
+  void ExtendOwnerBounds(float x0, float y0, float x1, float y1) const;
+
   math::rect rect_{0.0f, 0.0f, 0.0f, 0.0f};
   Quad quad_;
   TransformNode* owner_;
   // The owner when it is a model (the one that may fade), found once.
-  const Model* ownerModel_;
+  Model* ownerModel_;
   int depthKey_ = 0;
   int layer_ = 0;
   std::uint32_t color_ = 0xFFFFFFFFu;
   std::uint32_t flags_ = 0;
 };
+
+// Deletes through the virtual destructor; null is ignored.
+void DeleteSprite(Sprite* sprite);

@@ -565,3 +565,30 @@ TEST_F(GfxFrame, MeshesAndMatrices) {
 }
 
 }  // namespace
+
+namespace {
+int g_loadsFinished = 0;
+void OnLoaded(void*, int) { ++g_loadsFinished; }
+}  // namespace
+
+TEST_F(GfxFrame, TheLoadQueueWaitsWhileAResetIsPendingButNotWhileLost) {
+  for (const char* name : {"a.tga", "b.tga", "c.tga"}) gfx->AddTextureName(name, 1);
+  g_loadsFinished = 0;
+  // Ready to be reset: the frame is not presented and the queue waits.
+  gfx->BeginLoading(1, nullptr, &OnLoaded, &g_loadsFinished);
+  rec->MakeResettable();
+  gfx->Render();
+  EXPECT_TRUE(gfx->NeedsReset());
+  EXPECT_EQ(g_loadsFinished, 0);
+  // The next frame restores the device and then loads.
+  gfx->Render();
+  EXPECT_FALSE(gfx->NeedsReset());
+  EXPECT_EQ(g_loadsFinished, 1);
+  // Lost: no present, yet the queue goes on.
+  gfx->BeginLoading(1, nullptr, &OnLoaded, &g_loadsFinished);
+  rec->LoseDevice();
+  rec->ClearCalls();
+  gfx->Render();
+  EXPECT_EQ(rec->Count(Op::Present), 0u);
+  EXPECT_EQ(g_loadsFinished, 2);
+}

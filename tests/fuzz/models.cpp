@@ -1,0 +1,102 @@
+// Fuzz target: a model file read through the model loaders; every model it
+// defined is then put on a node, drawn and animated for a few frames on the
+// recording device. Textures are one texture made here, found under any
+// name, so no input opens a file of its own choosing.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/Singleton.h"
+#include "framework/Timer.h"
+#include "framework/XMLDocumentLoad.h"
+#include "platform/D3D8Test.h"
+#include "platform/TestHooks.h"
+#include "platform/Win32.h"
+#include "render/Gfx_DX8.h"
+#include "render/Model.h"
+#include "render/ModelDefinition.h"
+
+namespace {
+
+std::int64_t g_ticks = 0;
+std::int64_t Ticks() { return g_ticks; }
+
+class FuzzGfx : public Gfx_DX8 {
+ public:
+  std::uint32_t FindTexture(const char* name) override {
+    if (!name || texture == kNoTexture) return kNoTexture;
+    if (IDirect3DTexture8* t = GetTextureObject(texture)) t->AddRef();
+    return texture;
+  }
+  void RegisterTextureByName(std::uint32_t, const char*) override {}
+  std::uint32_t LoadTextureTile(const char* name, int, int, math::rect& bounds) override {
+    bounds.Set(0.0f, 0.0f, 16.0f, 16.0f);
+    return FindTexture(name);
+  }
+  int CountModels() const { return static_cast<int>(models_.size()); }
+  // Every input starts from an empty table.
+  void ClearModels() {
+    for (ModelDefinition& d : models_) ReleaseModelDefinition(d);
+    models_.clear();
+    modelNames_.clear();
+    pendingReferences_.clear();
+  }
+  std::uint32_t texture = kNoTexture;
+};
+
+LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+FuzzGfx* Start() {
+  platformtest::SetClock(&Ticks, 960);
+  d3dtest::InstallRecorder()->keepCalls = false;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "KesFuzzModels";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, "KesFuzzModels", "KesFuzzModels", WS_POPUP, 0, 0, 64, 64,
+                                nullptr, nullptr, nullptr, nullptr);
+  static RECT rect{0, 0, 64, 64};
+  auto* gfx = new FuzzGfx();
+  Singleton<Gfx>::Replace(gfx);
+  gfx->SetWindow(window, &rect, &rect, WS_POPUP, WS_POPUP);
+  gfx->Init(64, 64, true, 32, false, false);
+  gfx->texture = gfx->CreateTexture(32, 32, 0);
+  // The renderer goes before the window layer's own state does at exit.
+  std::atexit([] { SingletonDestroyList::GetOrCreate()->DestroyAll(); });
+  return gfx;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FuzzGfx* gfx = Start();
+  std::FILE* f = std::fopen("fuzz_models.xml", "wb");
+  if (!f) return 0;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  {
+    XMLDocumentLoad document(nullptr);
+    document.Load("fuzz_models.xml");
+  }
+  const int count = gfx->CountModels();
+  for (int id = 0; id < count && id < 16; ++id) {
+    Model* m = Model::Create(nullptr);
+    m->SetModelById(id);
+    m->SetPosition(math::vector2(10.0f, 20.0f));
+    m->HitTest(math::vector2(12.0f, 25.0f));
+    m->BeginMorph(4);
+    m->SetMorphPoint(3, math::vector2(1.0f, 2.0f));
+    m->GetPoint("a");
+    m->GetPointValue(1);
+    m->SetLayer(5, true, true);
+    for (int frame = 0; frame < 4; ++frame) {
+      g_ticks += 16;
+      Timer::Instance()->Update();
+      gfx->Render();
+    }
+    m->SetModelById(-1);
+    delete m;
+  }
+  gfx->ClearModels();
+  return 0;
+}

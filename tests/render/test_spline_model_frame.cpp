@@ -1,0 +1,93 @@
+// A spline file moving and fading a model, drawn on GL and read back at
+// fixed timer steps: the picture is where, and as strong as, the curves say.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "framework/Timer.h"
+#include "platform/D3D8Test.h"
+#include "platform/TestHooks.h"
+#include "render/AnimationManager.h"
+#include "render/Model.h"
+#include "render/SplineFile.h"
+#include "tests/render/ModelFixture.h"
+
+namespace {
+
+std::int64_t g_ticks = 0;
+std::int64_t Ticks() { return g_ticks; }
+
+class SplineModelFrame : public modeltest::ModelFixture {
+ protected:
+  void TearDown() override {
+    ModelFixture::TearDown();
+    platformtest::SetClock(nullptr, 0);
+  }
+  std::vector<std::uint32_t> Draw() {
+    EXPECT_EQ(gfx->GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u,
+                                      1.0f, 0),
+              D3D_OK);
+    gfx->GetDevice()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    gfx->TraverseScene();
+    gfx->Flush();
+    return d3dtest::ReadBackBuffer(0, 0, kW, kH);
+  }
+  static constexpr int kW = 64, kH = 16;
+};
+
+}  // namespace
+
+TEST_F(SplineModelFrame, AModelMovesAndFadesAlongTheFile) {
+  g_ticks = 1000;
+  platformtest::SetClock(&Ticks, 1024);
+  Timer* timer = Timer::Instance();
+  for (int i = 0; i < 40; ++i) {  // a steady 1/16 s
+    g_ticks += 64;
+    timer->Update();
+  }
+  Open(kW, kH, false);
+  MakeTexture("dot.png", 8, 8);
+  ASSERT_TRUE(LoadXml(R"(<Models><Model id="dot"><Sprite texture="dot.png" w="8" h="8"/></Model></Models>)"));
+  const std::int32_t id = LoadAnimationFile(Write("slide.xml",
+      "<Splines>"
+      "<Spline type='position' time='1'><Point t='0' x='0' y='4'/><Point t='1' x='32' y='4'/></Spline>"
+      "<Spline type='alpha'><Point t='0' x='FF000000'/><Point t='1' x='00000000'/></Spline>"
+      "</Splines>").c_str());
+  ASSERT_GE(id, 0);
+  Model* m = Model::Create(nullptr);
+  ASSERT_TRUE(m->SetModelByName("dot"));
+  m->PlayAnimationDefault(id);
+
+  int firstColumnAtStart = -1;
+  int frame = 0;
+  for (int at : {0, 4, 8, 12}) {
+    while (frame < at) {
+      g_ticks += 64;
+      timer->Update();
+      AnimationManager::Instance()->Update();
+      ++frame;
+    }
+    const std::vector<std::uint32_t> pixels = Draw();
+    // After n frames the curves stand at n / 16 of their way.
+    const int row = 8;
+    int first = -1, last = -1;
+    for (int x = 0; x < kW; ++x)
+      if (pixels[row * kW + x] & 0x00FFFFFFu) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    ASSERT_GE(first, 0) << "frame " << at;
+    if (at == 0) firstColumnAtStart = first;
+    EXPECT_EQ(first, firstColumnAtStart + 2 * at) << "frame " << at;
+    EXPECT_EQ(last - first, 7) << "frame " << at;
+    // White over black at the model's alpha.
+    const double alpha = 255.0 * (1.0 - at / 16.0);
+    const int green = static_cast<int>((pixels[row * kW + first + 3] >> 8) & 0xFF);
+    EXPECT_NEAR(green, alpha * 254.0 / 255.0, 3.0) << "frame " << at;
+  }
+  // Nothing above or below the sprite's rows.
+  const std::vector<std::uint32_t> pixels = Draw();
+  for (int x = 0; x < kW; ++x) EXPECT_EQ(pixels[2 * kW + x] & 0x00FFFFFFu, 0u);
+}
