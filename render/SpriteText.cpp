@@ -1,12 +1,9 @@
 #include "render/SpriteText.h"
 
-#include <cmath>
-
 #include "render/Gfx.h"
 #include "render/Model.h"
 #include "render/TextEffect.h"
 #include "render/TextFormatter.h"
-#include "render/TextQuads.h"
 #include "render/TransformNode.h"
 #include "render/gfxFont.h"
 
@@ -22,8 +19,6 @@ SpriteText::~SpriteText() {
   delete formatter_;
   formatter_ = nullptr;
 }
-
-Model* SpriteText::OwnerModel() const { return dynamic_cast<Model*>(owner_); }
 
 void SpriteText::SetFont(std::uint32_t id) {
   fontId_ = id;
@@ -104,7 +99,7 @@ bool SpriteText::SetVisibleGlyphCount(std::uint32_t n) {
 math::matrix3 SpriteText::BuildMatrix() const {
   math::matrix3 out(true);
   if (!owner_) return out;
-  const Model* model = OwnerModel();
+  const Model* model = GetOwnerModel();
   const math::vector2 c = model ? model->GetLocalBounds().GetCenter() : math::vector2(0.0f, 0.0f);
   math::matrix3 toCentre(true);
   toCentre.SetTranslation(-c);
@@ -117,13 +112,14 @@ math::matrix3 SpriteText::BuildMatrix() const {
 }
 
 void SpriteText::PlaceGlyphs(const math::matrix3& m) {
-  const bool snap = pixelSnap_ != 0;
-  for (std::uint32_t i = 0; i < glyphCount_; ++i) textquad::TransformRect(quads_[i], rects_[i], m, snap);
+  if (pixelSnap_)
+    for (std::uint32_t i = 0; i < glyphCount_; ++i) QuadTransformRectSnapped(quads_[i], rects_[i], m);
+  else
+    for (std::uint32_t i = 0; i < glyphCount_; ++i) QuadTransformRect(quads_[i], rects_[i], m);
 }
 
 void SpriteText::SetTransform(const math::matrix3& world) {
-  if ((owner_ && owner_->IsDynamic()) || (flags_ & FLAG_SORT_BY_Y))
-    depthKey_ = TruncToInt(world.m21) + layer_;
+  UpdateDepthKey(world);
   PlaceGlyphs(BuildMatrix() * world);
 }
 
@@ -133,17 +129,10 @@ void SpriteText::Draw() {
   PlaceGlyphs(m);
   if (effect_) effect_->Apply();
   const std::uint32_t n = visibleCount_ < glyphCount_ ? visibleCount_ : glyphCount_;
-  Gfx* gfx = Gfx::Current();
-  if (!gfx) return;
-  const Model* model = OwnerModel();
-  const bool faded = model && model->IsFadeable();
+  const Model* model = GetOwnerModel();
   for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint32_t c = model ? model->ModulateColor(colors_[i]) : colors_[i];
-    textquad::SetColor(quads_[i], c);
-    if (faded)
-      gfx->AddQuadFaded(quads_[i]);
-    else
-      gfx->AddQuad(quads_[i]);
+    QuadSetColor(quads_[i], model ? model->ModulateColor(colors_[i]) : colors_[i]);
+    QueueQuad(quads_[i]);
   }
 }
 

@@ -98,8 +98,6 @@ class SpriteText : public Sprite {
   friend class TextEffect;
   friend class TextFormatter;
 
-  // The owner when it is a model.
-  Model* OwnerModel() const;
   void PlaceGlyphs(const math::matrix3& m);
   // The text owns one effect: taking another deletes the one it had.
   void AttachEffect(TextEffect* effect);

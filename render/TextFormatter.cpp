@@ -12,7 +12,6 @@
 #include "render/MultiWChar.h"
 #include "render/SimpleWChar.h"
 #include "render/SpriteText.h"
-#include "render/TextQuads.h"
 #include "render/gfxFont.h"
 
 TextFormatter* CreateTextFormatter(SpriteText* sprite, int type) {
@@ -118,7 +117,7 @@ void TextFormatter::BuildGlyph(std::uint32_t i, std::uint16_t code, math::vector
     const math::vector2 tl = pen + o;
     r.Set(tl, tl + math::vector2(static_cast<float>(l->w) * sc, static_cast<float>(l->h) * sc));
     q.texture = font->GetTexture();
-    textquad::SetUV(q, l->left, l->top, l->right, l->bottom);
+    QuadSetUV(q, l->left, l->top, l->right, l->bottom);
     pen.x += static_cast<float>(l->w + l->c) * sc;
   } else {
     // The box of a missing glyph. It is drawn with a plain white texel, so
@@ -127,11 +126,11 @@ void TextFormatter::BuildGlyph(std::uint32_t i, std::uint16_t code, math::vector
     const math::vector2 tl = pen + o;
     r.Set(tl, tl + math::vector2(6.0f * sc, 10.0f * sc));
     q.texture = font ? font->GetBlankTexture() : kNoTexture;
-    textquad::SetUV(q, 0.0f, 0.0f, 0.0f, 0.0f);
+    QuadSetUV(q, 0.0f, 0.0f, 0.0f, 0.0f);
     pen.x += 8.0f * sc;
   }
   q.blend = 0;
-  textquad::SetZ(q, 0.5f);
+  QuadSetZ(q, 0.5f);
   s.colors_[i] = colour;
 }
 

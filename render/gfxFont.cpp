@@ -6,6 +6,9 @@
 #include "render/Gfx.h"
 #include "render/Quad.h"
 
+namespace {
+// A scaled pixel count as a whole number, cut toward zero; values beyond
+// the range of int stop at its ends.
 int TruncToInt(float value) {
   if (std::isnan(value)) return 0;
   const float t = std::trunc(value);
@@ -13,6 +16,7 @@ int TruncToInt(float value) {
   if (t <= -2147483648.0f) return INT_MIN;
   return static_cast<int>(t);
 }
+}  // namespace
 
 gfxFont::gfxFont() : texture(kNoTexture), blank_(kNoTexture) {}
 

@@ -48,7 +48,3 @@ class gfxFont {
  private:
   std::uint32_t blank_;
 };
-
-// A scaled pixel count as a whole number, cut toward zero; values beyond the
-// range of int stop at its ends.
-int TruncToInt(float value);

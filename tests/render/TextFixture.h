@@ -1,7 +1,7 @@
 // Helpers of the text tests: a renderer (recording device or GL, headless)
 // whose texture look-up by name finds textures the test made, an
-// application to load data files with, fonts built in code, and a model
-// that draws one text sprite.
+// application to load data files with, fonts built in code, and a model to
+// hold the text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,22 +48,6 @@ class TextGfx : public Gfx_DX8 {
 class DataApp : public Application {
  public:
   DataApp() : Application(nullptr) {}
-};
-
-// A model that hands its text sprite to the draw list.
-struct TextHost : Model {
-  std::unique_ptr<SpriteText> text;
-
-  explicit TextHost(const char* name = "text") : Model(name) { SetFadeable(false); }
-  ~TextHost() override { text.reset(); }
-  SpriteText* Text() {
-    if (!text) text.reset(SpriteText::Create(this));
-    return text.get();
-  }
-  bool Collect(Gfx* gfx) override {
-    if (text) gfx->AddToDrawList(text.get());
-    return true;
-  }
 };
 
 inline LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
@@ -150,11 +134,12 @@ class TextTest : public ::testing::Test {
     return s;
   }
 
-  // A model with the box (0, 0)-(w, h) under the root, holding one text.
-  TextHost* AddHost(float w = 100.0f, float h = 50.0f) {
-    host = new TextHost();
+  // A model with the box (0, 0)-(w, h) under the root, not fading, so that
+  // its text's colours reach the screen as they are.
+  Model* AddHost(float w = 100.0f, float h = 50.0f) {
+    host = Model::Create(gfx->GetRoot());
+    host->SetFadeable(false);
     host->SetLocalBounds(math::vector2(0.0f, 0.0f), math::vector2(w, h));
-    host->SetParent(gfx->GetRoot());
     return host;
   }
 
@@ -173,7 +158,7 @@ class TextTest : public ::testing::Test {
   HWND window = nullptr;
   RECT windowedRect{}, fullRect{};
   TextGfx* gfx = nullptr;
-  TextHost* host = nullptr;
+  Model* host = nullptr;
 };
 
 }  // namespace texttest

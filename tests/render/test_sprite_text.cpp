@@ -16,7 +16,6 @@
 
 namespace {
 
-using texttest::TextHost;
 using texttest::TextTest;
 
 // A node whose sprites reach up to a given layer.
@@ -57,8 +56,8 @@ class SpriteTexts : public TextTest {
 
 TEST_F(SpriteTexts, FontsByIdAndByName) {
   WithFonts();
-  TextHost* h = AddHost();
-  SpriteText* t = h->Text();
+  Model* h = AddHost();
+  SpriteText* t = h->GetOrCreateText();
   EXPECT_EQ(t->GetFontId(), 0u);
   EXPECT_EQ(t->GetFont(), nullptr);  // looked up by the first text
   t->SetText(u"a", 0);
@@ -86,7 +85,7 @@ TEST_F(SpriteTexts, FontsByIdAndByName) {
 }
 
 TEST_F(SpriteTexts, WithoutAnyFontATextDoesNothing) {
-  SpriteText* t = AddHost()->Text();
+  SpriteText* t = AddHost()->GetOrCreateText();
   t->SetText(u"abc", 0);
   t->SetText("abc", 0);
   EXPECT_EQ(t->GetGlyphCount(), 0u);
@@ -96,7 +95,7 @@ TEST_F(SpriteTexts, WithoutAnyFontATextDoesNothing) {
 
 TEST_F(SpriteTexts, ExpandSwitchesToWordWrapForGood) {
   WithFonts();
-  SpriteText* t = AddHost()->Text();
+  SpriteText* t = AddHost()->GetOrCreateText();
   t->SetText(u"aaaa bbbb cccc", 0);
   EXPECT_EQ(t->GetFormatter()->GetType(), 3);
   EXPECT_EQ(t->GetGlyphCount(), 14u);
@@ -114,7 +113,7 @@ TEST_F(SpriteTexts, ExpandSwitchesToWordWrapForGood) {
 
 TEST_F(SpriteTexts, VisibleGlyphsAreTheOnesDrawn) {
   WithFonts();
-  SpriteText* t = AddHost()->Text();
+  SpriteText* t = AddHost()->GetOrCreateText();
   t->SetText(u"abcde", 0);
   EXPECT_EQ(t->GetVisibleGlyphCount(), 5u);
   EXPECT_EQ(Frame().size(), 5u * 4u);
@@ -132,8 +131,8 @@ TEST_F(SpriteTexts, VisibleGlyphsAreTheOnesDrawn) {
 
 TEST_F(SpriteTexts, DrawnColoursGoThroughTheModelAndTheFade) {
   WithFonts();
-  TextHost* h = AddHost();
-  SpriteText* t = h->Text();
+  Model* h = AddHost();
+  SpriteText* t = h->GetOrCreateText();
   t->SetColor(0xFF102030u);
   t->SetText(u"a%c80FF0000%b", 0);
   std::vector<QuadVertex> v = Frame();
@@ -152,8 +151,8 @@ TEST_F(SpriteTexts, DrawnColoursGoThroughTheModelAndTheFade) {
 
 TEST_F(SpriteTexts, PlacedThroughTheOwnersMatrixWithOffsetAndSnap) {
   WithFonts();
-  TextHost* h = AddHost();
-  SpriteText* t = h->Text();
+  Model* h = AddHost();
+  SpriteText* t = h->GetOrCreateText();
   t->SetText(u"ab", 0);
   h->SetPosition(math::vector2(10.6f, 3.3f));
   std::vector<QuadVertex> v = Frame();
@@ -184,8 +183,8 @@ TEST_F(SpriteTexts, PlacedThroughTheOwnersMatrixWithOffsetAndSnap) {
 
 TEST_F(SpriteTexts, RotationAndScaleTurnAboutTheMiddleOfTheBox) {
   WithFonts();
-  TextHost* h = AddHost(100.0f, 50.0f);
-  SpriteText* t = h->Text();
+  Model* h = AddHost(100.0f, 50.0f);
+  SpriteText* t = h->GetOrCreateText();
   const math::matrix3 none = t->BuildMatrix();
   const math::vector2 p = math::vector2(3.0f, 4.0f) * none;
   EXPECT_FLOAT_EQ(p.x, 3.0f);
@@ -241,7 +240,7 @@ TEST_F(SpriteTexts, LayersAndDepthKeys) {
 
 TEST_F(SpriteTexts, AReplacedFontStaysDrawableForTextsThatHoldIt) {
   WithFonts();
-  SpriteText* t = AddHost()->Text();
+  SpriteText* t = AddHost()->GetOrCreateText();
   t->SetText(u"ab", 0);
   gfxFont* old = t->GetFont();
   ASSERT_EQ(old, plain);
@@ -267,7 +266,7 @@ class Caret : public SpriteTexts {
     SpriteTexts::SetUp();
     if (HasFatalFailure()) return;
     WithFonts();
-    text = AddHost()->Text();
+    text = AddHost()->GetOrCreateText();
     platformtest::SetClock(&Clock, 1000);
   }
   void TearDown() override {

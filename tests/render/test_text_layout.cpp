@@ -27,7 +27,7 @@ class Layout : public TextTest {
     plain = AddPlainFont("plain", Printable());
     plain->texture = MakeTexture("plain.tga", 64, 64, 0xFFFFFFFFu);
     AddHost();
-    text = host->Text();
+    text = host->GetOrCreateText();
     text->SetColor(0xFF102030u);
   }
   void Set(int type, std::uint32_t align, const std::u16string& s) {
