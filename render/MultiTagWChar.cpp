@@ -197,16 +197,7 @@ void MultiTagWChar::SetText(const char16_t* text) {
     Reset();
     return;
   }
-  const std::u16string stripped = StripTags(text);
-  const int n = SplitLines(stripped);
-  std::vector<int> widths(static_cast<std::size_t>(n));
-  std::uint32_t total = 0;
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t count = 0;
-    widths[static_cast<std::size_t>(i)] = MeasureTextW(lines_[static_cast<std::size_t>(i)], count);
-    total += count;
-  }
-  GlyphCount() = total;
+  std::vector<int> widths = SplitAndMeasure(StripTags(text));
   Reset();
   MeasureLines(nullptr);
   widths.resize(lines_.size());

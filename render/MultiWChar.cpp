@@ -30,12 +30,7 @@ void MultiWChar::BuildLines(const std::vector<int>& widths) {
   }
 }
 
-void MultiWChar::SetText(const char16_t* text) {
-  GlyphCount() = 0;
-  if (!text) {
-    Reset();
-    return;
-  }
+std::vector<int> MultiWChar::SplitAndMeasure(std::u16string_view text) {
   const int n = SplitLines(text);
   std::vector<int> widths(static_cast<std::size_t>(n));
   std::uint32_t total = 0;
@@ -45,6 +40,16 @@ void MultiWChar::SetText(const char16_t* text) {
     total += count;
   }
   GlyphCount() = total;
+  return widths;
+}
+
+void MultiWChar::SetText(const char16_t* text) {
+  GlyphCount() = 0;
+  if (!text) {
+    Reset();
+    return;
+  }
+  std::vector<int> widths = SplitAndMeasure(text);
   Reset();
   widths.resize(lines_.size());
   BuildLines(widths);

@@ -25,6 +25,9 @@ class MultiWChar : public SimpleWChar {
   // empty one too), and a text ending in a line feed has no empty last
   // line. The number of lines.
   int SplitLines(std::u16string_view text);
+  // Splits the text into lines and measures each: the widths in line order,
+  // the glyph count set to the sum of the lines' glyphs.
+  std::vector<int> SplitAndMeasure(std::u16string_view text);
   // Lays the lines out: one glyph run per line from its placed pen.
   void BuildLines(const std::vector<int>& widths);
 

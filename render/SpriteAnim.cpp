@@ -63,6 +63,15 @@ void SpriteAnim::SetupFrames(const AnimRecord& rec, bool release) {
   }
 }
 
+// Colour, depth, blend, flags and layer come from the animation's first image.
+void SpriteAnim::TakeFirstImage(const ImageRecord& first) {
+  color_ = first.colour;
+  QuadSetZ(quad_, 0.5f);
+  quad_.blend = first.blend;
+  flags_ = first.flags;
+  SetLayer(first.sort);
+}
+
 bool SpriteAnim::Setup(const AnimRecord& rec) {
   record_ = &rec;
   const Model* model = GetOwnerModel();
@@ -71,12 +80,7 @@ bool SpriteAnim::Setup(const AnimRecord& rec) {
   const bool hasImages = rec.images && rec.imageCount > 0;
   AllocFrames(hasImages ? rec.imageCount : 0);
   if (hasImages) {
-    const ImageRecord& first = rec.images[0];
-    color_ = first.colour;
-    QuadSetZ(quad_, 0.5f);
-    quad_.blend = first.blend;
-    flags_ = first.flags;
-    SetLayer(first.sort);
+    TakeFirstImage(rec.images[0]);
     SetupFrames(rec, false);
   }
   SetFps(rec.fps);
@@ -87,12 +91,7 @@ bool SpriteAnim::Setup(const AnimRecord& rec) {
 bool SpriteAnim::Reinit(const AnimRecord& rec) {
   record_ = &rec;
   if (!rec.images || rec.imageCount == 0) return false;
-  const ImageRecord& first = rec.images[0];
-  color_ = first.colour;
-  QuadSetZ(quad_, 0.5f);
-  quad_.blend = first.blend;
-  flags_ = first.flags;
-  SetLayer(first.sort);
+  TakeFirstImage(rec.images[0]);
   SetupFrames(rec, true);
   return true;
 }

@@ -60,6 +60,7 @@ class SpriteAnim : public Sprite {
   // Fills frames from the record's images; with release the textures the
   // frames held before are given back first.
   void SetupFrames(const AnimRecord& record, bool release);
+  void TakeFirstImage(const ImageRecord& first);
   void ReleaseFrames();
 
   const AnimRecord* record_ = nullptr;

@@ -51,7 +51,8 @@ void SpriteText::SetFormatterType(int type) {
   }
 }
 
-void SpriteText::SetText(const char16_t* text, int) {
+template <class Char>
+void SpriteText::LayOut(const Char* text) {
   if (!font_) {
     Gfx* gfx = Gfx::Current();
     font_ = gfx ? gfx->GetFont(static_cast<int>(fontId_)) : nullptr;
@@ -62,16 +63,9 @@ void SpriteText::SetText(const char16_t* text, int) {
   visibleCount_ = glyphCount_;
 }
 
-void SpriteText::SetText(const char* text, int) {
-  if (!font_) {
-    Gfx* gfx = Gfx::Current();
-    font_ = gfx ? gfx->GetFont(static_cast<int>(fontId_)) : nullptr;
-  }
-  if (!font_) return;
-  SetFormatterType(-1);
-  formatter_->SetText(text);
-  visibleCount_ = glyphCount_;
-}
+void SpriteText::SetText(const char16_t* text, int) { LayOut(text); }
+
+void SpriteText::SetText(const char* text, int) { LayOut(text); }
 
 void SpriteText::SetAlign(std::uint32_t flags) {
   if (flags & ALIGN_EXPAND) SetFormatterType(kWrappingFormatter);

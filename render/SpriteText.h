@@ -95,6 +95,10 @@ class SpriteText : public Sprite {
   TextEffect* GetEffect() const { return effect_; }
 
  private:
+  // Looks the font up when needed and has the formatter lay the text out.
+  template <class Char>
+  void LayOut(const Char* text);
+
   friend class TextEffect;
   friend class TextFormatter;
 
