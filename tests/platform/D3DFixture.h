@@ -16,6 +16,7 @@
 #include "platform/D3DX8.h"
 #include "platform/Platform.h"
 #include "platform/Win32.h"
+#include "tests/support/TestWindow.h"
 
 namespace d3dfix {
 
@@ -36,8 +37,6 @@ static_assert(sizeof(LineVertex) == 20, "line vertex layout");
 
 constexpr DWORD kQuadFvf = 0x142;
 constexpr DWORD kLineFvf = 0x44;
-
-inline LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 inline D3DPRESENT_PARAMETERS WindowedParams(HWND window, UINT w, UINT h, bool depth) {
   D3DPRESENT_PARAMETERS p{};
@@ -108,13 +107,7 @@ class DeviceFixture {
   // GL on a new w x h window. False (with a test failure) when it cannot be had.
   bool OpenGl(UINT w, UINT h, bool depth = true) {
     PlatformSetDepthBufferHint(depth);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "KesD3DTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "KesD3DTest", "KesD3DTest", WS_POPUP | WS_VISIBLE, 0, 0,
-                             static_cast<int>(w), static_cast<int>(h), nullptr, nullptr, nullptr,
-                             nullptr);
+    window = testenv::OpenWindow("KesD3DTest", static_cast<int>(w), static_cast<int>(h));
     PlatformSetDepthBufferHint(true);
     EXPECT_NE(window, nullptr);
     if (!window) return false;

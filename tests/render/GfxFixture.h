@@ -23,6 +23,7 @@
 #include "render/Quad.h"
 #include "render/Sprite.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestWindow.h"
 
 namespace gfxtest {
 
@@ -95,8 +96,6 @@ struct SpriteNode : Model {
   }
 };
 
-inline LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 // A renderer singleton on the device chosen, with the window handed over as
 // the application hands it over.
 class GfxFixture : public ::testing::Test {
@@ -108,9 +107,7 @@ class GfxFixture : public ::testing::Test {
   void TearDown() override {
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     d3dtest::UninstallRecorder();
-    if (window) DestroyWindow(window);
-    window = nullptr;
-    UnregisterClassA("KesGfxTest", nullptr);
+    testenv::CloseWindow(window, "KesGfxTest");
     SetLogPath("");
   }
 
@@ -119,12 +116,7 @@ class GfxFixture : public ::testing::Test {
   void Prepare(int w, int h, bool recording, bool depth = true) {
     if (recording) rec = d3dtest::InstallRecorder();
     PlatformSetDepthBufferHint(depth);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "KesGfxTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "KesGfxTest", "KesGfxTest", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
-                             nullptr, nullptr, nullptr, nullptr);
+    window = testenv::OpenWindow("KesGfxTest", w, h);
     PlatformSetDepthBufferHint(true);
     ASSERT_NE(window, nullptr);
     windowedRect = RECT{40, 30, 40 + w, 30 + h};

@@ -26,6 +26,7 @@
 #include "render/Gfx_DX8.h"
 #include "render/ImageLoaders.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestWindow.h"
 
 namespace modeltest {
 
@@ -137,8 +138,6 @@ class TestGfx : public Gfx_DX8 {
   int releases = 0;
 };
 
-inline LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 class ModelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,9 +149,7 @@ class ModelFixture : public ::testing::Test {
   void TearDown() override {
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     d3dtest::UninstallRecorder();
-    if (window) DestroyWindow(window);
-    window = nullptr;
-    UnregisterClassA("KesModelTest", nullptr);
+    testenv::CloseWindow(window, "KesModelTest");
     SetLogPath("");
   }
 
@@ -160,12 +157,7 @@ class ModelFixture : public ::testing::Test {
   // or on GL.
   void Open(int w = 256, int h = 256, bool recording = true) {
     if (recording) rec = d3dtest::InstallRecorder();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "KesModelTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "KesModelTest", "KesModelTest", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
-                             nullptr, nullptr, nullptr, nullptr);
+    window = testenv::OpenWindow("KesModelTest", w, h);
     ASSERT_NE(window, nullptr);
     windowedRect = RECT{0, 0, w, h};
     fullRect = RECT{0, 0, w, h};

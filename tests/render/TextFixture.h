@@ -26,6 +26,7 @@
 #include "render/SpriteText.h"
 #include "render/gfxFont.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestWindow.h"
 
 namespace texttest {
 
@@ -50,8 +51,6 @@ class DataApp : public Application {
   DataApp() : Application(nullptr) {}
 };
 
-inline LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,9 +67,7 @@ class TextTest : public ::testing::Test {
     host = nullptr;
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     d3dtest::UninstallRecorder();
-    if (window) DestroyWindow(window);
-    window = nullptr;
-    UnregisterClassA("KesTextTest", nullptr);
+    testenv::CloseWindow(window, "KesTextTest");
     app.reset();
     SetLogPath("");
     if (!oldDir.empty()) {
@@ -81,12 +78,7 @@ class TextTest : public ::testing::Test {
   // A renderer on the recording device (or on GL), 256 x 192 in a window.
   void Start(bool recording = true, int w = 256, int h = 192) {
     if (recording) rec = d3dtest::InstallRecorder();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "KesTextTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "KesTextTest", "KesTextTest", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
-                             nullptr, nullptr, nullptr, nullptr);
+    window = testenv::OpenWindow("KesTextTest", w, h);
     ASSERT_NE(window, nullptr);
     windowedRect = RECT{0, 0, w, h};
     fullRect = RECT{0, 0, w, h};
