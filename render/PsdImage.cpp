@@ -196,7 +196,7 @@ std::int32_t PsdImage::ReadImageResources() {
     // The length byte, the name and its padding add up to an even count.
     const std::uint32_t padding = nameLength % 2 == 0 ? 1 : 0;
     if (!Skip(padding) || !ReadNumber(4, &block_.size)) return kBadResources;
-    const std::uint64_t size = block_.size + (block_.size & 1u);
+    const std::uint64_t size = static_cast<std::uint64_t>(block_.size) + (block_.size & 1u);
     consumed += 2 + 1 + nameLength + padding + 4 + size;
     std::uint64_t toSkip = size;
     if (block_.id == kIndexedColourCount && size >= 2) {

@@ -160,6 +160,12 @@ TEST(PsdReader, ResultCodes) {
          p.resources.resize(8);
        }),
        PsdImage::kBadResources, false},
+      // Rounded up to even, the size is 4 GiB, far past the section's 12
+      // bytes; it must not wrap to 0 and make the section add up.
+      {"a resource of the largest size", with([](Psd& p) {
+         p.resources = {'8', 'B', 'I', 'M', 0x03, 0xE8, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+       }),
+       PsdImage::kBadResources, false},
       {"unknown signatures take four bytes each",
        with([](Psd& p) { p.resources = {'X', 'X', 'X', 'X', 'Y', 'Y', 'Y', 'Y'}; }), PsdImage::kOk,
        true},
