@@ -297,7 +297,8 @@ math::vector2 Gfx::GetImageSize(const char* name) {
   math::vector2 size = none;
   std::uint32_t w = 0, h = 0, bits = 0;
   if (reader == Reader::Dds) {
-    if (ReadDdsHeader(file, &w, &h)) size = math::vector2(static_cast<float>(w), static_cast<float>(h));
+    // Only the header is read, so any size it gives can be told.
+    if (ReadDdsSize(file, &w, &h)) size = math::vector2(static_cast<float>(w), static_cast<float>(h));
   } else if (std::uint8_t* pixels = Decode(reader, file, name, false, &w, &h, &bits)) {
     FreeImagePixels(pixels);
     size = math::vector2(static_cast<float>(w), static_cast<float>(h));

@@ -17,13 +17,20 @@ constexpr std::size_t kWidthAt = 4 + 12;
 
 }  // namespace
 
-bool ReadDdsHeader(FileHandle file, std::uint32_t* width, std::uint32_t* height) {
+bool ReadDdsSize(FileHandle file, std::uint32_t* width, std::uint32_t* height) {
   if (!file) return false;
   std::uint8_t header[kDdsHeaderBytes];
   if (FileRead(header, 1, static_cast<std::int32_t>(sizeof header), file) !=
       static_cast<std::int32_t>(sizeof header))
     return false;
-  const std::uint32_t h = U32(header + kHeightAt), w = U32(header + kWidthAt);
+  *height = U32(header + kHeightAt);
+  *width = U32(header + kWidthAt);
+  return true;
+}
+
+bool ReadDdsHeader(FileHandle file, std::uint32_t* width, std::uint32_t* height) {
+  std::uint32_t w = 0, h = 0;
+  if (!ReadDdsSize(file, &w, &h)) return false;
   if (w < 1 || h < 1 || w > kMaxDdsSide || h > kMaxDdsSide) return false;
   const std::int64_t left = image::BytesLeft(file);
   if (left < 0 || static_cast<std::uint64_t>(left) < image::DecodedBytes(w, h)) return false;

@@ -14,9 +14,12 @@ constexpr std::uint32_t kMaxDdsSide = 1024;
 // Magic and header.
 constexpr std::size_t kDdsHeaderBytes = 128;
 
-// Reads the magic and the header from the current position: the picture's
-// size when it lies within 1 to kMaxDdsSide a side and the file still holds
-// all its pixels; false otherwise (the position is then undefined).
+// Reads the magic and the header from the current position: the size the
+// header gives, whatever it is; false when the file is shorter than that.
+bool ReadDdsSize(FileHandle file, std::uint32_t* width, std::uint32_t* height);
+// The same, for a picture to be read: the size only when it lies within 1 to
+// kMaxDdsSide a side and the file still holds all its pixels; false
+// otherwise (the position is then undefined).
 bool ReadDdsHeader(FileHandle file, std::uint32_t* width, std::uint32_t* height);
 
 // The loaders' calling form (render/ImageLoaders.h); bits is 32. Mask mode

@@ -294,6 +294,8 @@ TEST_F(TextureTest, ImageSizesComeFromTheFiles) {
       {"missing.png", {}, -1, -1},
       {"a.bmp", Tga(7, 5, p), -1, -1},
       {"short.dds", shortHeader, -1, -1},
+      // Too large to load, and without its pixels: the header still tells.
+      {"large.dds", Dds(2048, 4, {}), 2048, 4},
       {"damaged.tga", {0, 0, 2}, -1, -1},
   };
   for (const auto& c : cases) {
