@@ -1,6 +1,7 @@
 // The model's text: its text sprite, made on first use and kept when the
 // model's definition changes, and the texts handed to it. A text that
 // begins with "$ID_" is a key of the application's string table.
+#include <climits>
 #include <cstring>
 
 #include "framework/StringTable.h"
@@ -13,8 +14,10 @@ Sprite* MakeText(Model* owner) { return SpriteText::Create(owner); }
 
 SpriteText* Model::GetOrCreateText() {
   if (!text_) {
-    // Above everything in the subtree as it stands before the text joins.
-    const int layer = GetLayer(false, true) + 2;
+    // Above everything in the subtree as it stands before the text joins
+    // (the top of the layer range stays the top).
+    const int highest = GetLayer(false, true);
+    const int layer = highest > INT_MAX - 2 ? INT_MAX : highest + 2;
     Sprite* text = AddSprite(&MakeText);
     text->SetLayer(layer);
     // Shown in every state of a button: normal, active, pressed, disabled.

@@ -167,7 +167,7 @@ void MultiTagWChar::MeasureLines(std::vector<float>* spaceWidths) {
       const gfxFont* font = GetCharFont(k);
       const float sc = GetCharScale(k);
       const Letter* space = font ? font->GetLetter(u' ') : nullptr;
-      spaceWidths->push_back(space ? static_cast<float>(space->a + space->w + space->c) * sc
+      spaceWidths->push_back(space ? static_cast<float>(space->Advance()) * sc
                                    : 10.0f * sc);
     }
     float width = 0.0f;
@@ -182,7 +182,7 @@ void MultiTagWChar::MeasureLines(std::vector<float>* spaceWidths) {
       height = std::max(height, advance * sc);
       const Letter* l = font ? font->GetLetter(ch) : nullptr;
       if (l)
-        width += static_cast<float>(l->a + l->w + l->c) * sc;
+        width += static_cast<float>(l->Advance()) * sc;
       else
         width += 10.0f * sc + o.x;
       ++k;

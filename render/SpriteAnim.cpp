@@ -115,7 +115,10 @@ std::uint32_t SpriteAnim::CurrentFrameIndex() const {
   if (frameCount_ == 0 || time_ < 0.0f) return 0;
   // A frame duration of 0, below 0 or not a number has no frame to count
   // to; such an animation shows its first frame.
-  double steps = std::floor(static_cast<double>(time_) / static_cast<double>(frameDuration_));
+  // The quotient in single precision, as the time and the duration are:
+  // 0.5 s at 10 fps is frame 5, not the 4.9999999 a wider quotient gives.
+  const float quotient = time_ / frameDuration_;
+  double steps = std::trunc(static_cast<double>(quotient));
   if (!(steps >= 0.0) || std::isinf(steps)) steps = 0.0;
   const auto index = static_cast<std::uint32_t>(std::fmod(steps, static_cast<double>(frameCount_)));
   return reverse_ ? frameCount_ - 1 - index : index;

@@ -1,5 +1,7 @@
 #include "render/SpriteText.h"
 
+#include <climits>
+
 #include "render/Gfx.h"
 #include "render/Model.h"
 #include "render/TextEffect.h"
@@ -10,7 +12,8 @@
 SpriteText* SpriteText::Create(TransformNode* owner) { return new SpriteText(owner, 0); }
 
 SpriteText::SpriteText(TransformNode* owner, std::uint32_t fontId) : Sprite(owner), fontId_(fontId) {
-  SetLayer(owner ? owner->GetLayer(false, false) + 2 : 0);
+  const int highest = owner ? owner->GetLayer(false, false) : -2;
+  SetLayer(highest > INT_MAX - 2 ? INT_MAX : highest + 2);
 }
 
 SpriteText::~SpriteText() {

@@ -1,6 +1,7 @@
 #include "render/TextFormatter.h"
 
 #include <cfloat>
+#include <climits>
 #include <charconv>
 #include <cmath>
 
@@ -72,26 +73,30 @@ void TextFormatter::GetBox(math::vector2& min, math::vector2& max, math::vector2
 }
 
 namespace {
-int LetterAdvance(const gfxFont* font, std::uint16_t code) {
+long long LetterAdvance(const gfxFont* font, std::uint16_t code) {
   const Letter* l = font ? font->GetLetter(code) : nullptr;
-  return l ? l->a + l->w + l->c : 10;
+  return l ? l->Advance() : 10;
+}
+// A measured width inside the int range, however wide the letters.
+int ClampWidth(long long width) {
+  return width > INT_MAX ? INT_MAX : width < INT_MIN ? INT_MIN : static_cast<int>(width);
 }
 }  // namespace
 
 int TextFormatter::MeasureTextW(std::u16string_view text, std::uint32_t& count) const {
   count = 0;
-  int width = 0;
+  long long width = 0;
   for (char16_t ch : text) {
     if (ch < 32) continue;
     width += LetterAdvance(defaultFont_, ch);
     ++count;
   }
-  return width;
+  return ClampWidth(width);
 }
 
 int TextFormatter::MeasureTextA(const char* text, std::uint32_t& count) const {
   count = 0;
-  int width = 0;
+  long long width = 0;
   if (!text) return 0;
   for (const char* p = text; *p; ++p) {
     const signed char ch = static_cast<signed char>(*p);
@@ -99,7 +104,7 @@ int TextFormatter::MeasureTextA(const char* text, std::uint32_t& count) const {
     width += LetterAdvance(defaultFont_, static_cast<std::uint16_t>(ch));
     ++count;
   }
-  return width;
+  return ClampWidth(width);
 }
 
 void TextFormatter::BuildGlyph(std::uint32_t i, std::uint16_t code, math::vector2& pen) {
@@ -118,7 +123,7 @@ void TextFormatter::BuildGlyph(std::uint32_t i, std::uint16_t code, math::vector
     r.Set(tl, tl + math::vector2(static_cast<float>(l->w) * sc, static_cast<float>(l->h) * sc));
     q.texture = font->GetTexture();
     QuadSetUV(q, l->left, l->top, l->right, l->bottom);
-    pen.x += static_cast<float>(l->w + l->c) * sc;
+    pen.x += static_cast<float>(static_cast<long long>(l->w) + l->c) * sc;
   } else {
     // The box of a missing glyph. It is drawn with a plain white texel, so
     // that it shows its colour and not whatever texture is bound before it.

@@ -41,7 +41,7 @@ const Letter* gfxFont::GetLetter(std::uint16_t code) const {
 namespace {
 int Advance(const Letter* l, float scale) {
   if (!l) return 0;
-  return TruncToInt(static_cast<float>(l->w + l->a + l->c) * scale);
+  return TruncToInt(static_cast<float>(l->Advance()) * scale);
 }
 }  // namespace
 
@@ -51,13 +51,13 @@ int gfxFont::GetCharAdvance(char16_t c, float scale) const { return Advance(GetL
 
 int gfxFont::GetTextWidth(const char* text, std::uint32_t& count) const {
   count = 0;
-  int width = 0;
+  long long width = 0;
   if (!text) return 0;
   for (const char* p = text; *p && *p != '\n'; ++p) {
     width += GetCharAdvance(*p, 1.0f);
     ++count;
   }
-  return width;
+  return width > INT_MAX ? INT_MAX : width < INT_MIN ? INT_MIN : static_cast<int>(width);
 }
 
 std::uint32_t gfxFont::GetBlankTexture() {

@@ -3,6 +3,7 @@
 // renderer's font table, which owns them; the font files fill them.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 
@@ -12,6 +13,8 @@ struct Letter {
   float left = 0, top = 0, right = 0, bottom = 0;
   int w = 0, h = 0;
   int a = 0, c = 0;
+  // w + a + c, summed wide enough for whatever a font file holds.
+  long long Advance() const { return static_cast<long long>(w) + a + c; }
 };
 
 class gfxFont {
@@ -34,7 +37,10 @@ class gfxFont {
   // feed; count is how many there were.
   int GetTextWidth(const char* text, std::uint32_t& count) const;
   // From one line's top to the next.
-  int GetLineAdvance() const { return lineHeight + dy; }
+  int GetLineAdvance() const {
+    const long long advance = static_cast<long long>(lineHeight) + dy;
+    return advance > INT_MAX ? INT_MAX : advance < INT_MIN ? INT_MIN : static_cast<int>(advance);
+  }
   std::uint32_t GetTexture() const { return texture; }
   // A texture of one opaque white texel, made on first use, that draws a
   // quad in its vertex colour alone; -1 without a renderer.

@@ -2,9 +2,11 @@
 // replaced names, and the "Font" and "Letter" loaders in both code modes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "render/FontLoad.h"
+#include "render/SpriteText.h"
 #include "tests/render/TextFixture.h"
 
 namespace {
@@ -199,6 +201,33 @@ TEST_F(Fonts, ASecondTextureForTheSameFontGivesTheFirstBack) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->AddRef(), 2u);
   o->Release();
+}
+
+TEST_F(Fonts, LettersOfAbsurdSizeGiveAdvancesAtTheEndsOfTheRange) {
+  gfxFont* f = LoadFont("huge",
+                        "<Font first=\"41\" dy=\"2147483647\">"
+                        "<Letter w=\"2000000000\" h=\"2000000000\" a=\"2000000000\" c=\"2000000000\"/>"
+                        "<Letter w=\"-2000000000\" h=\"1\" a=\"-2000000000\" c=\"-2000000000\"/>"
+                        "</Font>");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetCharAdvance('A', 1.0f), INT_MAX);
+  EXPECT_EQ(f->GetCharAdvance('B', 1.0f), INT_MIN);
+  EXPECT_EQ(f->GetLineAdvance(), INT_MAX);
+  std::uint32_t count = 0;
+  EXPECT_EQ(f->GetTextWidth("AAAA", count), INT_MAX);
+  EXPECT_EQ(count, 4u);
+  // Every kind of layout measures such letters without overflowing.
+  Model* host = Model::Create(gfx->GetRoot());
+  host->SetLocalBounds(math::vector2(0.0f, 0.0f), math::vector2(100.0f, 50.0f));
+  SpriteText* text = host->GetOrCreateText();
+  text->SetFontByName("huge");
+  for (int type = 1; type <= 5; ++type) {
+    text->SetFormatterType(type);
+    text->SetText(u"AAAA BBBB\nAB%s2%A", 0);
+    text->SetText("AAAABBBB", 0);
+    EXPECT_EQ(text->GetGlyphCount(), 8u) << type;
+  }
+  delete host;
 }
 
 }  // namespace

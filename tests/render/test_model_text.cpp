@@ -59,6 +59,11 @@ TEST_F(ModelTexts, TheTextComesAboveTheModelsSprites) {
   EXPECT_EQ(parent->GetOrCreateText()->GetLayer(true), 14);
   // A model without sprites or definition counts as layer 1.
   EXPECT_EQ(Model::Create(gfx->GetRoot())->GetOrCreateText()->GetLayer(true), 3);
+  // Two above the top of the layer range is the top.
+  Model* top = Model::Create(gfx->GetRoot());
+  AddImage(top, 2147483647);
+  EXPECT_EQ(top->GetOrCreateText()->GetLayer(true), 2147483647);
+  EXPECT_EQ(SpriteText(top, 0).GetLayer(true), 2147483647);
 }
 
 TEST_F(ModelTexts, NarrowWideAndKeyedTexts) {

@@ -272,7 +272,9 @@ TEST_F(Sprites, TheTimeChoosesTheFrameForwardOrReversed) {
     bool reverse;
     int frame;
   } cases[] = {{0.45f, false, 0}, {0.45f, true, 3}, {-0.5f, false, 0}, {0.15f, false, 1},
-               {0.15f, true, 2},  {0.39f, false, 3}, {12.05f, false, 0}};
+               {0.15f, true, 2},  {0.39f, false, 3}, {12.05f, false, 0},
+               // Quotients that single precision rounds up to a whole frame.
+               {0.5f, false, 1},  {0.5f, true, 2},   {0.7f, false, 3}};
   for (const Case& c : cases) {
     s->SetReverse(c.reverse);
     s->SetTime(c.t);
@@ -281,9 +283,10 @@ TEST_F(Sprites, TheTimeChoosesTheFrameForwardOrReversed) {
     EXPECT_FLOAT_EQ(s->GetQuad().v[0].u, c.frame * 8 / 64.0f);
   }
   // Index outside the frames: nothing changes.
+  const int shown = s->GetCurrentFrame();
   s->SetFrame(4);
   s->SetFrame(0xFFFFFFFFu);
-  EXPECT_EQ(s->GetCurrentFrame(), 0);
+  EXPECT_EQ(s->GetCurrentFrame(), shown);
 }
 
 TEST_F(Sprites, AnAnimationWithoutFpsStaysOnItsFirstFrame) {
@@ -313,8 +316,8 @@ TEST_F(Sprites, ALoopingAnimationFollowsTheFrameTimer) {
     t += Tick(40);
     s->Update();
     shown.push_back(s->GetCurrentFrame());
-    const double duration = 1.0f / 10.0f;
-    want.push_back(static_cast<int>(std::floor(static_cast<double>(t) / duration)) % 3);
+    const float duration = 1.0f / 10.0f;
+    want.push_back(static_cast<int>(std::trunc(t / duration)) % 3);
   }
   EXPECT_EQ(shown, want);
   EXPECT_FLOAT_EQ(s->GetTime(), t);
