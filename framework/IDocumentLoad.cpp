@@ -6,10 +6,8 @@
 
 namespace {
 
-bool HasErrorText(const Application* app) {
-  const char* text = app ? app->GetError() : nullptr;
-  return text && *text;
-}
+// Any text counts, an empty one too: a loader that sets one means to stop.
+bool HasErrorText(const Application* app) { return app && app->GetError(); }
 
 }  // namespace
 

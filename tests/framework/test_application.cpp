@@ -300,6 +300,10 @@ TEST_F(AppTest, ASecondInstanceIsRefusedAndAnEmptyTitleIsTest) {
   ASSERT_TRUE(app->Initialize("", &Factory, nullptr));
   EXPECT_STREQ(app->GetTitle(), "Test");
   EXPECT_TRUE(testenv::FileExists(testenv::ScratchDir() + "/home/Documents/ZELT/Test/Test_log.txt"));
+  // A null title is tested, and reported, as "Test".
+  TestApp third;
+  EXPECT_FALSE(third.Initialize(nullptr, &Factory, nullptr));
+  EXPECT_STREQ(third.GetError(), "Test is started");
 }
 
 TEST_F(AppTest, ClosingSavesThenTheLoopDrainsAndEnds) {

@@ -190,6 +190,15 @@ TEST_F(XmlWalk, WhileTheErrorStandsLaterDocumentsRunOnlyTheirFirstSteps) {
   EXPECT_EQ(walked_, (Lines{"load r<-", "end r<-"}));
 }
 
+TEST_F(XmlWalk, AnEmptyErrorTextStopsLoadingAsAnyOtherDoes) {
+  app_.SetError("");
+  ASSERT_TRUE(LoadText("<Root id=\"r\"><A id=\"a1\" fail=\"later error\"><B id=\"b\"/></A>"
+                       "<A id=\"a2\"/></Root>"));
+  EXPECT_EQ(walked_, (Lines{"load r<-", "load a1<r", "end r<-"}));
+  EXPECT_TRUE(aborted_);
+  EXPECT_STREQ(app_.GetError(), "");  // it was the first error
+}
+
 TEST_F(XmlWalk, TheLastRegistrationOfANameWins) {
   RegisterLoader("Twice", &CreateFirst);
   RegisterLoader("Twice", &CreateSecond);
