@@ -154,9 +154,12 @@ TEST_F(AudioFilesTest, MusicsDefineMusicAndStartTheThreadOnce) {
   const int threads = ThreadCount();
   ASSERT_TRUE(app->LoadDataFile("music.xml", nullptr));
   EXPECT_TRUE(music->IsThreadRunning());
-  EXPECT_EQ(ThreadCount(), threads + 1);
+  // Counted from here: a sanitizer's runtime may start a thread of its own
+  // along with the first one the process starts.
+  const int running = ThreadCount();
+  EXPECT_GT(running, threads);
   ASSERT_TRUE(app->LoadDataFile("music2.xml", nullptr));
-  EXPECT_EQ(ThreadCount(), threads + 1);
+  EXPECT_EQ(ThreadCount(), running);
 
   ASSERT_NE(music->FindMusic("theme"), nullptr);
   EXPECT_EQ(music->FindMusic("theme")->file, "a.ogg");
@@ -168,6 +171,12 @@ TEST_F(AudioFilesTest, MusicsDefineMusicAndStartTheThreadOnce) {
   EXPECT_EQ(Count("Music exists:theme\n"), 1u);
   EXPECT_EQ(Count("Music file don't exist:gone.ogg\n"), 1u);
   EXPECT_NE(music->Play("theme"), NO_SOUND_HANDLE);
+
+  // Exactly one of them was the music thread. A joined thread may linger in
+  // the task list for a moment.
+  DestroyAudio();
+  for (int i = 0; i < 100 && ThreadCount() != running - 1; ++i) usleep(10000);
+  EXPECT_EQ(ThreadCount(), running - 1);
 }
 
 }  // namespace
