@@ -3,6 +3,6 @@
 // that names itself (or a ring of files) cannot include itself without end.
 #pragma once
 
-// Loads the data file unless it is being included already; false when it is
-// refused or does not load.
+// Loads the data file through the application, which refuses one that is
+// being loaded already; false when it is refused or does not load.
 bool IncludeDataFile(const char* name);

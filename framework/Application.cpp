@@ -254,9 +254,35 @@ bool Application::Update() {
   return true;
 }
 
+namespace {
+// The files being loaded, outermost first. Data files name other data files
+// (sound, music and font elements do), and a file that names itself, or a
+// ring of files, would otherwise be read without end. The file layer takes
+// either separator, any letter case and a leading "./", so the keys fold
+// those away.
+std::vector<std::string> g_loadingFiles;
+
+std::string DataFileKey(const char* name) {
+  while (name[0] == '.' && (name[1] == '/' || name[1] == '\\')) name += 2;
+  std::string key;
+  for (const char* p = name; *p; ++p) {
+    char c = *p == '\\' ? '/' : *p;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    key.push_back(c);
+  }
+  return key;
+}
+}  // namespace
+
 bool Application::LoadDataFile(const char* name, IData* userData) {
   OutputDebugStringA(FormatString("Loading:%s\n", name ? name : "(null)"));
   if (!name) return false;
+  const std::string key = DataFileKey(name);
+  if (std::find(g_loadingFiles.begin(), g_loadingFiles.end(), key) != g_loadingFiles.end()) {
+    Out_log("Data file is being loaded already:%s", name);
+    return false;
+  }
+  g_loadingFiles.push_back(key);
   XMLDocumentLoad* doc = CreateXMLDocumentLoad(nullptr);
   bool ok = false;
   if (doc) {
@@ -264,6 +290,7 @@ bool Application::LoadDataFile(const char* name, IData* userData) {
     ok = doc->Load(name) && !doc->IsAborted();
     delete doc;
   }
+  g_loadingFiles.pop_back();
   if (!ok) Out_log("can't load data:%s", name);
   return ok;
 }

@@ -2,6 +2,8 @@
 // registered loaders, its user data, and what failures write to the log.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -33,7 +35,21 @@ class ItemLoad : public ILoadable {
   }
 };
 
+// An element that loads the data file it names, as sound, music and font
+// elements do.
+class IncludeLoad : public ILoadable {
+ public:
+  static ILoadable* Create() { return new IncludeLoad(); }
+  void Load(IData*, IElementLoad* element) override {
+    const char* name = nullptr;
+    element->GetString("name", &name);
+    g_seen.push_back(std::string("include ") + (name ? name : "?"));
+    g_seen.push_back(GetApp()->LoadDataFile(name, nullptr) ? "loaded" : "refused");
+  }
+};
+
 LoaderRegistration s_root("LdRoot", &ItemLoad::Create);
+LoaderRegistration s_include("LdInclude", &IncludeLoad::Create);
 LoaderRegistration s_item("LdItem", &ItemLoad::Create);
 
 class LoadDataTest : public ::testing::Test {
@@ -88,4 +104,21 @@ TEST_F(LoadDataTest, FailuresAreLoggedAndTheFirstErrorStopsLaterFiles) {
   EXPECT_NE(testenv::ReadFile(logPath).find("can't load data:" + good), std::string::npos);
   app.SetError(nullptr);
   EXPECT_TRUE(app.LoadDataFile(good.c_str(), nullptr));
+}
+
+TEST_F(LoadDataTest, AFileBeingLoadedIsNotLoadedAgainFromWithin) {
+  // a.xml names itself (in another spelling) and b.xml, which names a.xml.
+  const std::string a = Write("a.xml",
+      "<LdRoot name='a'><LdInclude name='./A.XML'/><LdInclude name='b.xml'/></LdRoot>");
+  Write("b.xml", "<LdRoot name='b'><LdInclude name='a.xml'/></LdRoot>");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_TRUE(app.LoadDataFile("a.xml", nullptr));
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"a", "include ./A.XML", "refused", "include b.xml",
+                                              "b", "include a.xml", "refused", "loaded"}));
+  const std::string log = testenv::ReadFile(logPath);
+  EXPECT_NE(log.find("Data file is being loaded already:./A.XML"), std::string::npos);
+  EXPECT_NE(log.find("Data file is being loaded already:a.xml"), std::string::npos);
+  // Once it has been read, the file loads again as usual.
+  g_seen.clear();
+  EXPECT_TRUE(app.LoadDataFile("b.xml", nullptr));
 }
