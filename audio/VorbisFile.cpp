@@ -2,8 +2,6 @@
 // and the PCM readers that effects and music share.
 #include "audio/VorbisFile.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -11,10 +9,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/Library.h"
+
 namespace {
 
 struct VorbisApi {
-  void* library = nullptr;
+  HMODULE library = nullptr;
   decltype(&::ov_clear) clear = nullptr;
   decltype(&::ov_info) info = nullptr;
   decltype(&::ov_open_callbacks) openCallbacks = nullptr;
@@ -62,8 +62,8 @@ long TellCallback(void* source) { return FileTell(static_cast<FileHandle>(source
 const ov_callbacks kCallbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
 
 template <class F>
-bool Lookup(void* library, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(library, name));
+bool Lookup(HMODULE library, const char* name, F& out) {
+  out = reinterpret_cast<F>(GetProcAddress(library, name));
   return out != nullptr;
 }
 
@@ -81,7 +81,7 @@ struct BindAtStart {
 bool BindVorbisFile(const char* library) {
   UnbindVorbisFile();
   if (g_api.library || !library) return false;
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  HMODULE handle = LoadLibraryA(library);
   if (!handle) return false;
   VorbisApi api;
   api.library = handle;
@@ -91,7 +91,7 @@ bool BindVorbisFile(const char* library) {
                    Lookup(handle, "ov_pcm_total", api.pcmTotal) &&
                    Lookup(handle, "ov_read", api.read);
   if (!all) {
-    dlclose(handle);
+    FreeLibrary(handle);
     return false;
   }
   g_api = api;
@@ -100,9 +100,9 @@ bool BindVorbisFile(const char* library) {
 
 void UnbindVorbisFile() {
   if (!g_api.library || g_openDecoders.load() > 0) return;
-  void* handle = g_api.library;
+  HMODULE handle = g_api.library;
   g_api = VorbisApi();
-  dlclose(handle);
+  FreeLibrary(handle);
 }
 
 bool IsVorbisFileBound() { return g_api.library != nullptr; }

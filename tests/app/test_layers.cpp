@@ -1,5 +1,6 @@
 // Code above the platform layer reads like the engine it was written as:
-// no SDL or GL header is included outside platform/.
+// SDL, GL, curl, libjpeg and the dynamic loader are reached through
+// platform/ only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,8 @@
 
 #include "tests/support/TestEnv.h"
 
-TEST(Layers, NoSdlOrGlAbovePlatform) {
-  const std::regex forbidden(R"(^\s*#\s*include\s*[<"](SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|platform/Sdl))");
+TEST(Layers, NoPlatformLibraryHeaderAbovePlatform) {
+  const std::regex forbidden(R"(^\s*#\s*include\s*[<"](SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|platform/Sdl|curl/|jpeglib|jerror|jconfig|jmorecfg|dlfcn|link\.h))");
   std::string offenders;
   for (const char* folder : {"app", "framework", "render", "audio", "gui", "game", "online"}) {
     const std::filesystem::path root = testenv::SourcePath(folder);
