@@ -328,33 +328,41 @@ HRESULT CheckLock(std::size_t length, UINT offset, UINT& size, BYTE** data) {
 }
 }  // namespace
 
-VertexBuffer::VertexBuffer(std::shared_ptr<Core> core, UINT length, DWORD usage, DWORD fvf,
-                           D3DPOOL pool)
-    : Resource(std::move(core), pool == D3DPOOL_DEFAULT),
+template <class I, D3DRESOURCETYPE T>
+Buffer<I, T>::Buffer(std::shared_ptr<Core> core, UINT length, DWORD usage, D3DPOOL pool)
+    : Resource<I, T>(std::move(core), pool == D3DPOOL_DEFAULT),
       data_(length, 0),
       usage_(usage),
-      fvf_(fvf),
       pool_(pool) {}
 
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+template <class I, D3DRESOURCETYPE T>
+HRESULT Buffer<I, T>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   const UINT asked = size;
   HRESULT hr = CheckLock(data_.size(), offset, size, data);
-  if (hr == D3D_OK) hr = core().Scripted(Op::Lock);
+  if (hr == D3D_OK) hr = this->core().Scripted(Op::Lock);
   if (hr == D3D_OK) {
     ++locks_;
     *data = data_.data() + offset;
   } else if (data) {
     *data = nullptr;
   }
-  core().Note(Op::Lock, this, hr, offset, asked, data, flags);
+  this->core().Note(Op::Lock, this, hr, offset, asked, data, flags);
   return hr;
 }
 
-HRESULT VertexBuffer::Unlock() {
+template <class I, D3DRESOURCETYPE T>
+HRESULT Buffer<I, T>::Unlock() {
   if (locks_ > 0) --locks_;
-  core().Note(Op::Unlock, this, D3D_OK);
+  this->core().Note(Op::Unlock, this, D3D_OK);
   return D3D_OK;
 }
+
+template class Buffer<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
+template class Buffer<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
+
+VertexBuffer::VertexBuffer(std::shared_ptr<Core> core, UINT length, DWORD usage, DWORD fvf,
+                           D3DPOOL pool)
+    : Buffer(std::move(core), length, usage, pool), fvf_(fvf) {}
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -370,31 +378,12 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 IndexBuffer::IndexBuffer(std::shared_ptr<Core> core, UINT length, DWORD usage, D3DFORMAT format,
                          D3DPOOL pool)
-    : Resource(std::move(core), pool == D3DPOOL_DEFAULT),
-      data_(length, 0),
-      usage_(usage),
-      format_(format),
-      pool_(pool) {}
+    : Buffer(std::move(core), length, usage, pool), format_(format) {}
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-  const UINT asked = size;
-  HRESULT hr = CheckLock(data_.size(), offset, size, data);
-  if (hr == D3D_OK) hr = core().Scripted(Op::Lock);
-  if (hr == D3D_OK) {
-    ++locks_;
-    *data = data_.data() + offset;
-    if (!(flags & D3DLOCK_READONLY)) maxKnown_ = false;
-  } else if (data) {
-    *data = nullptr;
-  }
-  core().Note(Op::Lock, this, hr, offset, asked, data, flags);
+  const HRESULT hr = Buffer::Lock(offset, size, data, flags);
+  if (hr == D3D_OK && !(flags & D3DLOCK_READONLY)) maxKnown_ = false;
   return hr;
-}
-
-HRESULT IndexBuffer::Unlock() {
-  if (locks_ > 0) --locks_;
-  core().Note(Op::Unlock, this, D3D_OK);
-  return D3D_OK;
 }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {

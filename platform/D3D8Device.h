@@ -210,32 +210,42 @@ class Texture final : public Resource<IDirect3DTexture8, D3DRTYPE_TEXTURE> {
   RECT lockArea_{};
 };
 
-class VertexBuffer final : public Resource<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> {
+// What vertex and index buffers share: bytes kept in memory and locks that
+// may nest.
+template <class Interface, D3DRESOURCETYPE kType>
+class Buffer : public Resource<Interface, kType> {
  public:
-  VertexBuffer(std::shared_ptr<Core> core, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+  Buffer(std::shared_ptr<Core> core, UINT length, DWORD usage, D3DPOOL pool);
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
   HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
   const std::vector<BYTE>& bytes() const { return data_; }
   bool locked() const { return locks_ > 0; }
 
- private:
+ protected:
   std::vector<BYTE> data_;
-  DWORD usage_, fvf_;
+  DWORD usage_;
   D3DPOOL pool_;
+
+ private:
   int locks_ = 0;
 };
 
-class IndexBuffer final : public Resource<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER> {
+class VertexBuffer final : public Buffer<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> {
+ public:
+  VertexBuffer(std::shared_ptr<Core> core, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+ private:
+  DWORD fvf_;
+};
+
+class IndexBuffer final : public Buffer<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER> {
  public:
   IndexBuffer(std::shared_ptr<Core> core, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-  HRESULT Unlock() override;
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
-  const std::vector<BYTE>& bytes() const { return data_; }
-  bool locked() const { return locks_ > 0; }
   bool is32() const { return format_ == D3DFMT_INDEX32; }
   UINT indexSize() const { return is32() ? 4 : 2; }
   UINT count() const { return static_cast<UINT>(data_.size() / indexSize()); }
@@ -244,11 +254,7 @@ class IndexBuffer final : public Resource<IDirect3DIndexBuffer8, D3DRTYPE_INDEXB
   DWORD MaxIndex();
 
  private:
-  std::vector<BYTE> data_;
-  DWORD usage_;
   D3DFORMAT format_;
-  D3DPOOL pool_;
-  int locks_ = 0;
   bool maxKnown_ = false;
   DWORD max_ = 0;
 };
