@@ -51,6 +51,20 @@ struct IUnknown {
   ~IUnknown() = default;
 };
 
+// The QueryInterface of an object that has one interface, `self`, known by
+// IID_IUnknown and by each of `ids`.
+template <class Interface, class... Ids>
+HRESULT QueryInterfaceOf(Interface* self, REFIID iid, void** object, const Ids&... ids) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown || (... || (iid == ids))) {
+    self->AddRef();
+    *object = self;
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
 // Nothing needs an apartment here: both always succeed.
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();

@@ -109,14 +109,7 @@ class Object : public Interface {
   }
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryInterfaceOf<Interface>(this, iid, out);
   }
   ULONG AddRef() override {
     if (refs_++ == 0 && defaultPool_) ++core_->heldDefaultObjects;

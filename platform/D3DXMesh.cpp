@@ -19,14 +19,7 @@ template <class Interface>
 class Counted : public Interface {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryInterfaceOf<Interface>(this, iid, out);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {

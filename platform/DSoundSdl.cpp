@@ -133,14 +133,8 @@ class SoundBuffer final : public IDirectSoundBuffer8 {
 
   // --- IUnknown ---
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer || iid == IID_IDirectSoundBuffer8) {
-      AddRef();
-      *object = static_cast<IDirectSoundBuffer8*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryInterfaceOf<IDirectSoundBuffer8>(this, iid, object, IID_IDirectSoundBuffer,
+                                                 IID_IDirectSoundBuffer8);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
@@ -392,14 +386,7 @@ class SoundDevice final : public IDirectSound8 {
   }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectSound8) {
-      AddRef();
-      *object = static_cast<IDirectSound8*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryInterfaceOf<IDirectSound8>(this, iid, object, IID_IDirectSound8);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {

@@ -291,6 +291,20 @@ TEST_F(D3DRec, ReleaseCountsOnlyTheCallersReferences) {
   EXPECT_EQ(rec().LastOf(Op::Release)->args[0], 0u);
 }
 
+TEST_F(D3DRec, ObjectsAnswerOnlyForIUnknown) {
+  IDirect3DTexture8* t = f.MakeTexture(1, 1, {0});
+  void* same = nullptr;
+  ASSERT_EQ(t->QueryInterface(IID_IUnknown, &same), S_OK);
+  EXPECT_EQ(same, static_cast<IUnknown*>(t));
+  EXPECT_EQ(rec().LastOf(Op::AddRef)->args[0], 2u);
+  void* none = &same;
+  EXPECT_EQ(f.device->QueryInterface(kTag, &none), E_NOINTERFACE);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(f.quads->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(t->Release(), 1u);
+  EXPECT_EQ(t->Release(), 0u);
+}
+
 TEST_F(D3DRec, ObjectsOutliveTheirDevice) {
   IDirect3DTexture8* t = f.MakeTexture(2, 2, {5, 6, 7, 8});
   f.device->SetTexture(0, t);
