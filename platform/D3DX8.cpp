@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
+
+#include "platform/FileSystem.h"
 
 D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& other) const {
   D3DXMATRIX r;
@@ -117,10 +118,7 @@ HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
   }
   t->UnlockRect(0);
 
-  std::string path(file);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = PlatformOpenFile(file, "wb");
   if (!f) return D3DERR_INVALIDCALL;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = std::fclose(f) == 0;

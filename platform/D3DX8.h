@@ -39,8 +39,10 @@ struct PALETTEENTRY {
 };
 
 // Only DDS is written: an uncompressed 32-bit file (the 4-byte magic, the
-// 124-byte header, then the pixels B, G, R, A from the top row). '\' in the
-// name counts as '/'. Another format gives D3DERR_INVALIDCALL.
+// 124-byte header, then the pixels B, G, R, A from the top row). The file is
+// opened as every file is (platform/FileSystem.h): '\' counts as '/', and the
+// letter case of existing names does not matter. Another format gives
+// D3DERR_INVALIDCALL.
 HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
                                IDirect3DBaseTexture8* texture, const PALETTEENTRY* palette);
 
