@@ -24,6 +24,7 @@
 
 #include "platform/D3D8Device.h"
 #include "platform/D3D8Test.h"
+#include "platform/D3DX8.h"
 #include "platform/SdlWindow.h"
 
 namespace d3d8impl {
@@ -269,18 +270,6 @@ GLint ArgOperand(DWORD arg, bool alpha) {
 // tie; a 256th is the rasteriser's finest step, and too little to move a
 // texel sampled 1:1 by a level.
 constexpr float kPixelShift = 0.5f - 1.0f / 256.0f;
-
-// Row-vector product, as Direct3D multiplies.
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
-  return r;
-}
 
 class GlDriver;
 GlDriver* g_lastDriver = nullptr;     // the one ReadBackBuffer reads
@@ -602,7 +591,7 @@ void GlDriver::ApplyMatrices(const DeviceState& s, bool pretransformed) {
   projection_ = s.projection;
   // After the projection: x and y move by (almost) half a pixel right and
   // down, z := 2z - w (depth 0..1 to GL's -1..1).
-  D3DMATRIX fix{};
+  D3DXMATRIX fix;
   fix._11 = 1.0f;
   fix._22 = 1.0f;
   fix._33 = 2.0f;
@@ -612,8 +601,8 @@ void GlDriver::ApplyMatrices(const DeviceState& s, bool pretransformed) {
   fix._44 = 1.0f;
   // A Direct3D matrix, rows as vectors, has the memory layout of the GL
   // matrix that does the same to column vectors.
-  const D3DMATRIX projection = Multiply(s.projection, fix);
-  const D3DMATRIX modelView = Multiply(s.world, s.view);
+  const D3DXMATRIX projection = D3DXMATRIX(s.projection) * fix;
+  const D3DXMATRIX modelView = D3DXMATRIX(s.world) * D3DXMATRIX(s.view);
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(&projection.m[0][0]);
   glMatrixMode(GL_MODELVIEW);
