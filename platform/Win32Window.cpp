@@ -33,7 +33,6 @@ struct WindowClass {
 };
 
 struct Window {
-  std::uintptr_t id = 0;
   std::string className;
   std::string caption;
   WNDPROC proc = nullptr;
@@ -62,7 +61,6 @@ struct State {
   bool videoTried = false;
   bool videoOk = false;
   HCURSOR current = nullptr;
-  HCURSOR arrow = nullptr;
   POINT lastMouseClient{0, 0};
   HWND lastMouseWindow = nullptr;
   HWND focus = nullptr;
@@ -406,7 +404,6 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* caption, 
   const std::string cap = caption ? caption : "";
   const std::uintptr_t id = s.nextId++;
   Window& w = s.windows[id];
-  w.id = id;
   w.className = className;
   w.caption = cap;
   w.proc = cls->second.desc.lpfnWndProc;
