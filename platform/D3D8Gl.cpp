@@ -897,10 +897,7 @@ const GlStrings& Strings() {
   static GlStrings s;
   if (s.known || !PlatformEnsureVideo()) return s;
   if (SDL_GL_GetCurrentContext() && ReadStrings(s)) return s;
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  PlatformRequestGlContext();
   SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) return s;
   if (SDL_GLContext c = SDL_GL_CreateContext(w)) {

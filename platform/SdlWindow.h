@@ -11,6 +11,9 @@ SDL_Window* PlatformSdlWindow(HWND window);
 SDL_GLContext PlatformGlContext(HWND window);
 // The window whose SDL id this is, or null.
 HWND PlatformWindowFromSdlId(Uint32 id);
+// The GL that windows get (2.1, compatibility profile), asked of SDL for the
+// next window made; every other GL attribute is back at SDL's default.
+void PlatformRequestGlContext();
 // SDL's video subsystem, initialised on first use; false when no video
 // driver can be had.
 bool PlatformEnsureVideo();

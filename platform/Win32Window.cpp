@@ -352,6 +352,13 @@ bool PlatformEnsureVideo() {
   return s.videoOk;
 }
 
+void PlatformRequestGlContext() {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
 SDL_Window* PlatformSdlWindow(HWND h) {
   Window* w = Find(h);
   return w ? w->sdl : nullptr;
@@ -411,10 +418,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* caption, 
   w.exStyle = exStyle;
   w.lockFd = TakeLock(w.className, w.caption);
 
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  PlatformRequestGlContext();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
