@@ -88,7 +88,9 @@ class Mesh final : public Counted<ID3DXMesh> {
   // The corners of every face, read from the index buffer.
   bool ReadIndexes(std::vector<DWORD>& out);
   bool WriteIndexes(const std::vector<DWORD>& in);
-  void BuildTable(const std::vector<DWORD>& corners);
+  // The runs of faces of one attribute, in face order, each with the range of
+  // vertices its corners reach.
+  std::vector<D3DXATTRIBUTERANGE> Runs(const std::vector<DWORD>& corners) const;
 
   IDirect3DDevice8* device_;
   IDirect3DVertexBuffer8* vb_;
@@ -133,8 +135,8 @@ bool Mesh::WriteIndexes(const std::vector<DWORD>& in) {
   return true;
 }
 
-void Mesh::BuildTable(const std::vector<DWORD>& corners) {
-  table_.clear();
+std::vector<D3DXATTRIBUTERANGE> Mesh::Runs(const std::vector<DWORD>& corners) const {
+  std::vector<D3DXATTRIBUTERANGE> runs;
   for (DWORD f = 0; f < faces_;) {
     D3DXATTRIBUTERANGE r{attributes_[f], f, 0, kNone, 0};
     DWORD lo = kNone, hi = 0;
@@ -145,8 +147,9 @@ void Mesh::BuildTable(const std::vector<DWORD>& corners) {
       }
     r.VertexStart = lo;
     r.VertexCount = hi - lo + 1;
-    table_.push_back(r);
+    runs.push_back(r);
   }
+  return runs;
 }
 
 HRESULT Mesh::DrawSubset(DWORD attribute) {
@@ -154,29 +157,18 @@ HRESULT Mesh::DrawSubset(DWORD attribute) {
   if (hr == D3D_OK) hr = device_->SetVertexShader(fvf_);
   if (hr == D3D_OK) hr = device_->SetIndices(ib_, 0);
   if (hr != D3D_OK) return hr;
-  if (!table_.empty()) {
-    for (const D3DXATTRIBUTERANGE& r : table_)
-      if (r.AttribId == attribute && r.FaceCount > 0)
-        return device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, r.VertexStart, r.VertexCount,
-                                             r.FaceStart * 3, r.FaceCount);
-    return D3D_OK;
+  // Sorted, the table holds one run an attribute; before that, an attribute
+  // may have several.
+  std::vector<D3DXATTRIBUTERANGE> unsorted;
+  if (table_.empty()) {
+    std::vector<DWORD> corners;
+    if (!ReadIndexes(corners)) return D3DERR_INVALIDCALL;
+    unsorted = Runs(corners);
   }
-  // Not sorted yet: every run of faces with this attribute.
-  std::vector<DWORD> corners;
-  if (!ReadIndexes(corners)) return D3DERR_INVALIDCALL;
-  for (DWORD f = 0; f < faces_;) {
-    if (attributes_[f] != attribute) {
-      ++f;
-      continue;
-    }
-    const DWORD first = f;
-    DWORD lo = kNone, hi = 0;
-    for (; f < faces_ && attributes_[f] == attribute; ++f)
-      for (int c = 0; c < 3; ++c) {
-        lo = std::min(lo, corners[3 * f + c]);
-        hi = std::max(hi, corners[3 * f + c]);
-      }
-    hr = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, lo, hi - lo + 1, first * 3, f - first);
+  for (const D3DXATTRIBUTERANGE& r : table_.empty() ? unsorted : table_) {
+    if (r.AttribId != attribute) continue;
+    hr = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, r.VertexStart, r.VertexCount,
+                                       r.FaceStart * 3, r.FaceCount);
     if (hr != D3D_OK) return hr;
   }
   return D3D_OK;
@@ -332,7 +324,7 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adja
   if (!WriteIndexes(newCorners)) return D3DERR_INVALIDCALL;
   attributes_ = newAttributes;
   if (sort)
-    BuildTable(newCorners);
+    table_ = Runs(newCorners);
   else
     table_.clear();
 
