@@ -1015,8 +1015,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
   }
   if (hr == D3D_OK) hr = core().Scripted(Op::CreateDevice);
   if (hr == D3D_OK) {
-    auto dc = std::make_shared<Core>();
-    dc->recorder = core_->recorder;
+    auto dc = ObjectCore(core_->recorder);
     dc->driver = adapter_->MakeDriver();
     hr = dc->driver->Start(pp.hDeviceWindow, pp);
     if (hr == D3D_OK) {
