@@ -13,30 +13,23 @@
 #include "platform/D3D8Test.h"
 #include "platform/D3DX8.h"
 #include "platform/Win32.h"
+#include "tests/platform/D3DQuads.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
-struct QuadVertex {
-  float x, y, z;
-  DWORD colour;
-  float u, v;
-};
+using d3dfix::kQuadFvf;
+using d3dfix::QuadVertex;
 
 constexpr UINT kWidth = 800, kHeight = 600, kMaxQuads = 8192;
-
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+constexpr const char* kClass = "KesDeviceBench";
 
 class Frame {
  public:
   explicit Frame(bool gl) {
     HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(1));
     if (gl) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = "KesDeviceBench";
-      RegisterClassA(&wc);
-      window_ = CreateWindowExA(0, "KesDeviceBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                kHeight, nullptr, nullptr, nullptr, nullptr);
+      window_ = testenv::OpenWindow(kClass, kWidth, kHeight);
       window = window_;
     } else {
       recorder_ = d3dtest::InstallRecorder();
@@ -44,28 +37,16 @@ class Frame {
     }
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d_ || !window) return;
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = window;
-    p.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS p = d3dfix::WindowedParams(window, kWidth, kHeight, false);
     if (d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p,
                            &device_) != D3D_OK)
       return;
-    device_->CreateVertexBuffer(kMaxQuads * 96, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142,
+    device_->CreateVertexBuffer(kMaxQuads * 96, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadFvf,
                                 D3DPOOL_DEFAULT, &quads_);
     device_->CreateIndexBuffer(kMaxQuads * 12, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices_);
     BYTE* b = nullptr;
     indices_->Lock(0, 0, &b, 0);
-    auto* ix = reinterpret_cast<WORD*>(b);
-    for (UINT q = 0; q < kMaxQuads; ++q) {
-      const WORD v = static_cast<WORD>(4 * q);
-      const WORD six[6] = {v, WORD(v + 1), WORD(v + 2), WORD(v + 1), WORD(v + 3), WORD(v + 2)};
-      std::memcpy(ix + 6 * q, six, sizeof six);
-    }
+    d3dfix::PutQuadIndices(reinterpret_cast<WORD*>(b), kMaxQuads);
     indices_->Unlock();
     for (auto& t : textures_) {
       device_->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
@@ -102,10 +83,7 @@ class Frame {
     if (indices_) indices_->Release();
     if (device_) device_->Release();
     if (d3d_) d3d_->Release();
-    if (window_) {
-      DestroyWindow(window_);
-      UnregisterClassA("KesDeviceBench", nullptr);
-    }
+    if (window_) testenv::CloseWindow(window_, kClass);
   }
   bool ok() const { return ok_; }
 
@@ -126,7 +104,7 @@ class Frame {
     quads_->Unlock();
     device_->BeginScene();
     device_->SetStreamSource(0, quads_, 24);
-    device_->SetVertexShader(0x142);
+    device_->SetVertexShader(kQuadFvf);
     device_->SetIndices(indices_, 0);
     draws_ = 0;
     for (UINT first = 0, k = 0; first < n; first += run, ++k) {

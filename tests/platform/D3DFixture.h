@@ -16,41 +16,10 @@
 #include "platform/D3DX8.h"
 #include "platform/Platform.h"
 #include "platform/Win32.h"
+#include "tests/platform/D3DQuads.h"
 #include "tests/support/TestWindow.h"
 
 namespace d3dfix {
-
-// Format 0x142.
-struct QuadVertex {
-  float x, y, z;
-  DWORD colour;
-  float u, v;
-};
-static_assert(sizeof(QuadVertex) == 24, "quad vertex layout");
-
-// Format 0x44.
-struct LineVertex {
-  float x, y, z, rhw;
-  DWORD colour;
-};
-static_assert(sizeof(LineVertex) == 20, "line vertex layout");
-
-constexpr DWORD kQuadFvf = 0x142;
-constexpr DWORD kLineFvf = 0x44;
-
-inline D3DPRESENT_PARAMETERS WindowedParams(HWND window, UINT w, UINT h, bool depth) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = window;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = depth ? TRUE : FALSE;
-  p.AutoDepthStencilFormat = depth ? D3DFMT_D16 : D3DFMT_UNKNOWN;
-  return p;
-}
 
 // The transforms and states the renderer applies after a restore: an
 // orthographic w x h projection, the view turned half a circle about x and
@@ -203,14 +172,7 @@ class DeviceFixture {
       return false;
     BYTE* p = nullptr;
     if (indices->Lock(0, 0, &p, D3DLOCK_DISCARD) != D3D_OK) return false;
-    auto* ix = reinterpret_cast<WORD*>(p);
-    for (UINT q = 0; q < kQuads; ++q) {
-      const WORD b = static_cast<WORD>(4 * q);
-      const WORD pattern[6] = {b, static_cast<WORD>(b + 1), static_cast<WORD>(b + 2),
-                               static_cast<WORD>(b + 1), static_cast<WORD>(b + 3),
-                               static_cast<WORD>(b + 2)};
-      std::memcpy(ix + 6 * q, pattern, sizeof pattern);
-    }
+    PutQuadIndices(reinterpret_cast<WORD*>(p), kQuads);
     indices->Unlock();
     if (device->CreateVertexBuffer(256 * 20, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadFvf,
                                    D3DPOOL_DEFAULT, &lines) != D3D_OK)
