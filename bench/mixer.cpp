@@ -12,28 +12,15 @@
 
 #include "platform/DSound.h"
 #include "platform/DSoundTestHooks.h"
+#include "tests/platform/DSoundBuffers.h"
 
 namespace {
 
 IDirectSoundBuffer8* Looping(IDirectSound8* ds, WORD channels, WORD bits, DWORD rate, LONG volume,
                              int seed) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = channels;
-  f.wBitsPerSample = bits;
-  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.nSamplesPerSec = rate;
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  DSBUFFERDESC desc{};
-  desc.dwSize = sizeof desc;
-  desc.dwFlags = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-  desc.dwBufferBytes = f.nAvgBytesPerSec;  // one second
-  desc.lpwfxFormat = &f;
-  IDirectSoundBuffer* first = nullptr;
-  if (FAILED(ds->CreateSoundBuffer(&desc, &first, nullptr))) return nullptr;
-  IDirectSoundBuffer8* b = nullptr;
-  first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&b));
-  first->Release();
+  const WAVEFORMATEX f = dstest::Pcm(channels, bits, rate);
+  IDirectSoundBuffer8* b = dstest::MakeBuffer(ds, f, f.nAvgBytesPerSec);  // one second
+  if (!b) return nullptr;
   void* p = nullptr;
   DWORD n = 0;
   b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);

@@ -10,19 +10,9 @@
 
 #include "platform/DSound.h"
 #include "platform/DSoundTestHooks.h"
+#include "tests/platform/DSoundBuffers.h"
 
 namespace dstest {
-
-inline WAVEFORMATEX Pcm(WORD channels, WORD bits, DWORD rate) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = channels;
-  f.wBitsPerSample = bits;
-  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.nSamplesPerSec = rate;
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  return f;
-}
 
 // Little-endian 16-bit samples as buffer bytes.
 inline std::vector<std::uint8_t> Bytes16(const std::vector<int>& samples) {

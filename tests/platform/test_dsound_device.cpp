@@ -17,9 +17,8 @@ namespace {
 
 using dstest::Bytes16;
 using dstest::DSoundTest;
+using dstest::MakeBuffer;
 using dstest::Pcm;
-
-constexpr DWORD kFx = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
 
 // The audio driver for one test, put back afterwards.
 class AudioDriver {
@@ -42,21 +41,6 @@ class AudioDriver {
   bool had_ = false;
   std::string old_;
 };
-
-IDirectSoundBuffer8* MakeBuffer(IDirectSound8* ds, const WAVEFORMATEX& format, DWORD bytes) {
-  WAVEFORMATEX f = format;
-  DSBUFFERDESC desc{};
-  desc.dwSize = sizeof desc;
-  desc.dwFlags = kFx;
-  desc.dwBufferBytes = bytes;
-  desc.lpwfxFormat = &f;
-  IDirectSoundBuffer* first = nullptr;
-  if (FAILED(ds->CreateSoundBuffer(&desc, &first, nullptr))) return nullptr;
-  IDirectSoundBuffer8* b = nullptr;
-  first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&b));
-  first->Release();
-  return b;
-}
 
 template <typename Pred>
 bool WaitFor(Pred pred, int ms) {
