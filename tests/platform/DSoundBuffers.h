@@ -17,18 +17,27 @@ inline WAVEFORMATEX Pcm(WORD channels, WORD bits, DWORD rate) {
   return f;
 }
 
-// A buffer of this format and size as an IDirectSoundBuffer8, or null when
-// the device refuses it.
-inline IDirectSoundBuffer8* MakeBuffer(IDirectSound8* ds, const WAVEFORMATEX& format, DWORD bytes,
-                                       DWORD flags = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME) {
+// The flags of the game's sound effects.
+constexpr DWORD kFx = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+
+// CreateSoundBuffer for a buffer of this format, size and flags.
+inline HRESULT CreateBuffer(IDirectSound8* ds, const WAVEFORMATEX& format, DWORD bytes,
+                            DWORD flags, IDirectSoundBuffer** buffer) {
   WAVEFORMATEX f = format;
   DSBUFFERDESC desc{};
   desc.dwSize = sizeof desc;
   desc.dwFlags = flags;
   desc.dwBufferBytes = bytes;
   desc.lpwfxFormat = &f;
+  return ds->CreateSoundBuffer(&desc, buffer, nullptr);
+}
+
+// The same buffer as an IDirectSoundBuffer8, or null when the device refuses
+// it.
+inline IDirectSoundBuffer8* MakeBuffer(IDirectSound8* ds, const WAVEFORMATEX& format, DWORD bytes,
+                                       DWORD flags = kFx) {
   IDirectSoundBuffer* first = nullptr;
-  if (FAILED(ds->CreateSoundBuffer(&desc, &first, nullptr))) return nullptr;
+  if (FAILED(CreateBuffer(ds, format, bytes, flags, &first))) return nullptr;
   IDirectSoundBuffer8* b = nullptr;
   first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&b));
   first->Release();

@@ -51,15 +51,9 @@ class DSoundTest : public ::testing::Test {
 
   HRESULT Create(const WAVEFORMATEX& format, DWORD bytes, DWORD flags,
                  IDirectSoundBuffer8** out) {
-    WAVEFORMATEX f = format;
-    DSBUFFERDESC desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = flags;
-    desc.dwBufferBytes = bytes;
-    desc.lpwfxFormat = &f;
     IDirectSoundBuffer* first = nullptr;
     *out = nullptr;
-    const HRESULT hr = ds->CreateSoundBuffer(&desc, &first, nullptr);
+    const HRESULT hr = CreateBuffer(ds, format, bytes, flags, &first);
     if (FAILED(hr)) {
       EXPECT_EQ(first, nullptr);
       return hr;
@@ -72,7 +66,7 @@ class DSoundTest : public ::testing::Test {
 
   // A buffer holding exactly these bytes.
   IDirectSoundBuffer8* Make(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& bytes,
-                            DWORD flags = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME) {
+                            DWORD flags = kFx) {
     IDirectSoundBuffer8* b = nullptr;
     EXPECT_EQ(Create(format, static_cast<DWORD>(bytes.size()), flags, &b), DS_OK);
     if (b) Write(b, 0, bytes);

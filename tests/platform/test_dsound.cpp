@@ -14,9 +14,9 @@ namespace {
 using dstest::Bytes16;
 using dstest::DSoundTest;
 using dstest::Mix;
+using dstest::kFx;
 using dstest::Pcm;
 
-constexpr DWORD kFx = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
 constexpr DWORD kStream = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
 
 // Stereo 16-bit frames whose left sample is the frame number and whose
