@@ -264,12 +264,9 @@ std::vector<std::string> g_loadingFiles;
 
 std::string DataFileKey(const char* name) {
   while (name[0] == '.' && (name[1] == '/' || name[1] == '\\')) name += 2;
-  std::string key;
-  for (const char* p = name; *p; ++p) {
-    char c = *p == '\\' ? '/' : *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    key.push_back(c);
-  }
+  std::string key = name;
+  std::replace(key.begin(), key.end(), '\\', '/');
+  ToLowerAscii(key);
   return key;
 }
 }  // namespace

@@ -61,12 +61,9 @@ FileHandle FileOpen(const char* name, const char* mode) {
     mark[1] = language[1];
   }
   if (std::FILE* loose = PlatformOpenFile(buffer, mode)) return reinterpret_cast<FileHandle>(loose);
-  file::Storage* storage = file::GetStorage();
-  if (!storage) return nullptr;
-  storage->Lock();
-  file::PackHandle* handle = storage->OpenEntry(buffer);
-  storage->Unlock();
-  return reinterpret_cast<FileHandle>(handle);
+  StorageLock lock;
+  if (!lock.storage()) return nullptr;
+  return reinterpret_cast<FileHandle>(lock.storage()->OpenEntry(buffer));
 }
 
 std::int32_t FileRead(void* buffer, std::uint32_t elementSize, std::int32_t count, FileHandle file) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "framework/StringUtil.h"
 #include "platform/FileSystem.h"
 
 namespace file {
@@ -272,17 +273,13 @@ PackEntry* Storage::AddFile(const char* path) {
 
 PackHandle* Storage::OpenEntry(const char* name) {
   if (!name || !file_) return nullptr;
-  const std::size_t length = std::strlen(name);
-  if (length > kMaxFileName) return nullptr;
-  char lower[kMaxFileName + 1];
-  for (std::size_t i = 0; i <= length; ++i) {
-    const char c = name[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  if (std::strlen(name) > kMaxFileName) return nullptr;
+  std::string lower = name;
+  ToLowerAscii(lower);
 
   current_ = &root_;
   std::string segment;
-  for (const char* p = lower; *p; ++p) {
+  for (const char* p = lower.c_str(); *p; ++p) {
     if (IsSeparator(*p)) {
       current_ = current_->FindSubdirectory(segment);
       if (!current_) {

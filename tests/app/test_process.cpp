@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/app/Program.h"
 #include "tests/support/TestEnv.h"
 
 extern char** environ;
@@ -47,21 +48,6 @@ std::string ReadAll(int fd) {
   return out;
 }
 
-// Waits up to the given time; true with the status when the child ended.
-bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    pid_t r = waitpid(pid, status, WNOHANG);
-    if (r == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-std::string LogPath() {
-  return testenv::ScratchDir() + "/home/Documents/ZELT/Kestrune Puzzle/Kestrune Puzzle_log.txt";
-}
-
 }  // namespace
 
 TEST(Process, SecondInstanceIsRefusedAndSigtermClosesTheFirst) {
@@ -71,25 +57,25 @@ TEST(Process, SecondInstanceIsRefusedAndSigtermClosesTheFirst) {
   std::string log;
   for (int i = 0; i < 1000 && log.rfind("Version:", 0) != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    log = testenv::ReadFile(LogPath());
+    log = testenv::ReadFile(apptest::ProgramLogPath());
   }
   ASSERT_EQ(log.rfind("Version:", 0), 0u) << log;
   // Let it reach its frame loop.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string before = testenv::ReadFile(LogPath());
+  const std::string before = testenv::ReadFile(apptest::ProgramLogPath());
 
   Child second = Start();
   ASSERT_GT(second.pid, 0);
   int status = 0;
-  ASSERT_TRUE(WaitFor(second.pid, std::chrono::seconds(30), &status));
+  ASSERT_TRUE(apptest::WaitFor(second.pid, std::chrono::seconds(30), &status));
   const std::string err = ReadAll(second.stderrFd);
   ASSERT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_NE(err.find("Kestrune Puzzle is started"), std::string::npos) << err;
-  EXPECT_EQ(testenv::ReadFile(LogPath()), before);
+  EXPECT_EQ(testenv::ReadFile(apptest::ProgramLogPath()), before);
 
   ASSERT_EQ(kill(first.pid, SIGTERM), 0);
-  const bool ended = WaitFor(first.pid, std::chrono::seconds(2), &status);
+  const bool ended = apptest::WaitFor(first.pid, std::chrono::seconds(2), &status);
   if (!ended) kill(first.pid, SIGKILL);
   const std::string firstErr = ReadAll(first.stderrFd);
   ASSERT_TRUE(ended) << firstErr;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/Program.h"
 #include "tests/support/TestEnv.h"
 
 extern char** environ;
@@ -24,15 +25,6 @@ pid_t StartProgram() {
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   return pid;
-}
-
-bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid, status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -52,8 +44,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 }  // namespace
 
 TEST(RendererStart, LogNamesTheDriverAfterTheVersionHead) {
-  const std::string logPath =
-      testenv::ScratchDir() + "/home/Documents/ZELT/Kestrune Puzzle/Kestrune Puzzle_log.txt";
+  const std::string logPath = apptest::ProgramLogPath();
   const pid_t pid = StartProgram();
   ASSERT_GT(pid, 0);
   std::string log;
@@ -66,7 +57,7 @@ TEST(RendererStart, LogNamesTheDriverAfterTheVersionHead) {
   log = testenv::ReadFile(logPath);
   int status = 0;
   kill(pid, SIGTERM);
-  const bool ended = WaitFor(pid, std::chrono::seconds(5), &status);
+  const bool ended = apptest::WaitFor(pid, std::chrono::seconds(5), &status);
   if (!ended) kill(pid, SIGKILL);
   ASSERT_TRUE(ended);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

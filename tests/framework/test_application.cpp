@@ -253,7 +253,7 @@ TEST_F(AppTest, StartUpWritesTheLogAndCreationActivatesFirst) {
   ASSERT_TRUE(app->Initialize("Log Test", &Factory, nullptr));
   // The window's creation made the application active, which created the
   // music manager, before the renderer factory ran.
-  ASSERT_GE(g_calls.size(), 3u);
+  ASSERT_GE(g_calls.size(), 4u);
   EXPECT_EQ(g_calls[0], "music resume");
   EXPECT_EQ(g_calls[1], "factory after music active");
   EXPECT_EQ(g_calls[2], "gfx init");

@@ -7,6 +7,7 @@
 
 #include "framework/File.h"
 #include "framework/Storage.h"
+#include "tests/support/PackWriter.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ClosePack();
 
   // The same bytes behind the marker of a would-be program.
-  std::string host = "program bytes P";
-  for (const char c : std::string("QBDLGJMF")) host += static_cast<char>(c - 1);
-  WriteBytes("fuzz-program", host, data, size);
+  WriteBytes("fuzz-program", "program bytes P" + testpack::Marker(), data, size);
   if (file::OpenAppendedPack("fuzz-program")) ReadEverything();
   ClosePack();
   return 0;
