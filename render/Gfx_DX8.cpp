@@ -21,9 +21,6 @@ constexpr UINT kFrameLockBytes = Gfx::kQuadTableSize * 4 * sizeof(QuadVertex);
 constexpr DWORD kDynamicUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_DONOTCLIP;
 constexpr DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
-constexpr float kBrightnessLow = 119.0f;
-constexpr float kBrightnessHigh = 255.0f;
-
 D3DXMATRIX Identity() {
   D3DXMATRIX m;
   D3DXMatrixIdentity(&m);
