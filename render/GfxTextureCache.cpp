@@ -3,8 +3,6 @@
 // its load blocks and the progressive load queue, and the textures made from
 // a colour picture.
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +10,7 @@
 
 #include "framework/File.h"
 #include "framework/Log.h"
+#include "framework/MathFunctions.h"
 #include "framework/Rect.h"
 #include "framework/StringUtil.h"
 #include "gui/PanelControlProgress.h"
@@ -94,17 +93,6 @@ std::uint8_t* Decode(Reader reader, FileHandle file, const char* name, bool jpeg
   return pixels;
 }
 
-// A coordinate of a caller's rectangle as a whole number of pixels.
-int TruncToInt(float v) {
-  if (!(v > static_cast<float>(INT_MIN))) return v == v ? INT_MIN : 0;
-  if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(v);
-}
-
-int ClampToInt(long long v) {
-  return static_cast<int>(std::min<long long>(std::max<long long>(v, INT_MIN), INT_MAX));
-}
-
 std::uint32_t Red(std::uint32_t c) { return (c >> 16) & 0xFFu; }
 std::uint32_t Green(std::uint32_t c) { return (c >> 8) & 0xFFu; }
 std::uint32_t Blue(std::uint32_t c) { return c & 0xFFu; }
@@ -172,12 +160,12 @@ std::uint32_t Gfx_DX8::LoadTextureTile(const char* name, int tileX, int tileY,
   // logs it as not found.
   std::uint32_t texture = LoadTexture(tileName.c_str());
 
-  const int x0 = ClampToInt(static_cast<long long>(kTileStep) * tileX);
-  const int y0 = ClampToInt(static_cast<long long>(kTileStep) * tileY);
+  const int x0 = math::ClampToInt(static_cast<long long>(kTileStep) * tileX);
+  const int y0 = math::ClampToInt(static_cast<long long>(kTileStep) * tileY);
   const int x1 = static_cast<int>(
-      std::min<long long>(static_cast<long long>(x0) + kMaxTextureSize, TruncToInt(bounds.max.x)));
+      std::min<long long>(static_cast<long long>(x0) + kMaxTextureSize, math::TruncToInt(bounds.max.x)));
   const int y1 = static_cast<int>(
-      std::min<long long>(static_cast<long long>(y0) + kMaxTextureSize, TruncToInt(bounds.max.y)));
+      std::min<long long>(static_cast<long long>(y0) + kMaxTextureSize, math::TruncToInt(bounds.max.y)));
   bounds.Set(x0, y0, x1, y1);
   if (texture != kNoTexture) return texture;
 
@@ -200,8 +188,8 @@ std::uint32_t Gfx_DX8::LoadTextureTile(const char* name, int tileX, int tileY,
   }
 
   const long long spanX = static_cast<long long>(x1) - x0, spanY = static_cast<long long>(y1) - y0;
-  const int texWidth = static_cast<int>(NextPowerOfTwo(ClampToInt(spanX)));
-  const int texHeight = static_cast<int>(NextPowerOfTwo(ClampToInt(spanY)));
+  const int texWidth = static_cast<int>(NextPowerOfTwo(math::ClampToInt(spanX)));
+  const int texHeight = static_cast<int>(NextPowerOfTwo(math::ClampToInt(spanY)));
   texture = CreateTexture(texWidth, texHeight, 0);
   if (texture == kNoTexture) return kNoTexture;
   int pitch = 0;
