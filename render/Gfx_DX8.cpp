@@ -189,13 +189,9 @@ bool Gfx_DX8::Init(int width, int height, bool windowed, int bitsPerPixel, bool 
 bool Gfx_DX8::RestoreDevice() { return RestoreDeviceAs() == Restore::Done; }
 
 void Gfx_DX8::DropQueuedDrawing() {
+  ResetFrame();
   quadLocked_ = nullptr;
   lineLocked_ = nullptr;
-  quadsQueued_ = 0;
-  linesQueued_ = 0;
-  lastEntry_ = QuadEntry();
-  currentRun_ = 0;
-  runs_.clear();
   customDraws_.clear();
 }
 
@@ -647,10 +643,8 @@ void Gfx_DX8::Flush() {
     device_->SetVertexShader(kLineFvf);
     device_->DrawPrimitive(D3DPT_LINELIST, 0, linesQueued_ / 2);
   }
-  lineLocked_ = nullptr;
 
-  ResetFrame();
-  customDraws_.clear();
+  DropQueuedDrawing();
   EndScene();
 }
 
