@@ -29,10 +29,10 @@
 #include "render/ImageDDS.h"
 #include "render/ImageLoaders.h"
 #include "tests/render/GifWriter.h"
+#include "tests/render/PngWriter.h"
 
-// libjpeg's header needs size_t and FILE declared before it, and must come
-// after the platform's, whose TRUE and FALSE it would otherwise replace.
-#include <jpeglib.h>
+// After the platform's headers (see the writer).
+#include "tests/render/JpegWriter.h"
 
 namespace {
 
@@ -93,52 +93,19 @@ Bytes EncodeTga(const Bytes& rgba) {
   return b;
 }
 
-void PngWrite(png_structp png, png_bytep data, std::size_t length) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void PngFlush(png_structp) {}
-
 Bytes EncodePng(const Bytes& rgba) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) std::abort();
-  png_set_write_fn(png, &out, PngWrite, PngFlush);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * kWidth * 4]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  imagetest::PngPicture picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  picture.colourType = PNG_COLOR_TYPE_RGBA;
+  picture.rows = rgba;
+  Bytes out = imagetest::PngFile(picture);
+  if (out.empty()) std::abort();
   return out;
 }
 
 Bytes EncodeJpeg(const Bytes& rgba) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_EXT_RGBX;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&rgba[cinfo.next_scanline * kWidth * 4]);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return imagetest::JpegFile(rgba.data(), kWidth, kHeight, 4, JCS_EXT_RGBX, 90);
 }
 
 Bytes EncodeGif(const Bytes& rgba) {

@@ -24,6 +24,7 @@
 #include "render/Gfx_DX8.h"
 #include "render/Model.h"
 #include "render/Sprite.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -82,8 +83,6 @@ int CountRuns(const SpriteField& field) {
   return runs;
 }
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 // The renderer singleton on the device chosen, with a field of sprites under
 // its root.
 class Scene {
@@ -91,12 +90,7 @@ class Scene {
   Scene(bool gl, int n) {
     HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234));
     if (gl) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = "KesRendererBench";
-      RegisterClassA(&wc);
-      window_ = CreateWindowExA(0, "KesRendererBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0,
-                                kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+      window_ = testenv::OpenWindow("KesRendererBench", kWidth, kHeight);
       window = window_;
     } else {
       recorder_ = d3dtest::InstallRecorder();
@@ -125,10 +119,7 @@ class Scene {
   ~Scene() {
     Singleton<Gfx>::Destroy();  // the tree and the sprites with it
     d3dtest::UninstallRecorder();
-    if (window_) {
-      DestroyWindow(window_);
-      UnregisterClassA("KesRendererBench", nullptr);
-    }
+    if (window_) testenv::CloseWindow(window_, "KesRendererBench");
   }
   bool ok() const { return ok_; }
   void Frame() { gfx_->Render(); }

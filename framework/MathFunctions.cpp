@@ -1,6 +1,7 @@
-// The ARGB colour blend.
+// The saturating conversions to int and the ARGB colour blend.
 #include "framework/MathFunctions.h"
 
+#include <climits>
 #include <cmath>
 
 namespace math {
@@ -17,6 +18,20 @@ std::uint32_t ChannelBits(float v) {
 }
 
 }  // namespace
+
+int TruncToInt(double v) {
+  if (!(v == v)) return 0;
+  const double t = std::trunc(v);
+  if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(t);
+}
+
+int ClampToInt(long long v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
 
 std::uint32_t LerpColor(std::uint32_t a, std::uint32_t b, float t) {
   std::uint32_t out = 0;

@@ -66,8 +66,11 @@ const char* const kClosedHand[] = {
     "....XXXXXXXXXXX...",  //
 };
 
+// The picture with its top-left corner at (left, top), and its hot spot.
 template <std::size_t N>
-void Paint(CursorShape& s, const char* const (&rows)[N], int left, int top) {
+void Paint(CursorShape& s, const char* const (&rows)[N], int left, int top, int hotX, int hotY) {
+  s.hotX = hotX;
+  s.hotY = hotY;
   for (std::size_t r = 0; r < N; ++r) {
     for (int c = 0; rows[r][c]; ++c) {
       const int x = left + c, y = top + static_cast<int>(r);
@@ -104,24 +107,16 @@ CursorShape MakeCursorShape(int index) {
   // or on the middle of the palm (3, 4).
   switch (index) {
     case 1:
-      Paint(s, kPointingHand, 1, 0);
-      s.hotX = 7;
-      s.hotY = 0;
+      Paint(s, kPointingHand, 1, 0, 7, 0);
       break;
     case 2:
-      Paint(s, kPointingHand, 1, 2);
-      s.hotX = 7;
-      s.hotY = 0;
+      Paint(s, kPointingHand, 1, 2, 7, 0);
       break;
     case 3:
-      Paint(s, kOpenHand, 6, 5);
-      s.hotX = 15;
-      s.hotY = 15;
+      Paint(s, kOpenHand, 6, 5, 15, 15);
       break;
     case 4:
-      Paint(s, kClosedHand, 7, 9);
-      s.hotX = 15;
-      s.hotY = 15;
+      Paint(s, kClosedHand, 7, 9, 15, 15);
       break;
     default:
       break;

@@ -19,9 +19,7 @@ namespace {
 HWND g_window = nullptr;
 Gfx* g_current = nullptr;
 
-// Brightness limits of the pause fade and its speed in units a second.
-constexpr float kBrightnessLow = 119.0f;
-constexpr float kBrightnessHigh = 255.0f;
+// The speed of the pause fade in units a second.
 constexpr int kFadeSpeed = 255;
 }  // namespace
 

@@ -154,6 +154,8 @@ class Gfx : public Singleton<Gfx> {
 
   // Brightness: paused, the screen dims to 119 at 255 a second; resumed, it
   // comes back to 255.
+  static constexpr float kBrightnessLow = 119.0f;
+  static constexpr float kBrightnessHigh = 255.0f;
   void OnPause(bool paused);
   void SetBrightnessMin();
   void SetBrightnessMax();

@@ -3,8 +3,6 @@
 // its load blocks and the progressive load queue, and the textures made from
 // a colour picture.
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +10,7 @@
 
 #include "framework/File.h"
 #include "framework/Log.h"
+#include "framework/MathFunctions.h"
 #include "framework/Rect.h"
 #include "framework/StringUtil.h"
 #include "gui/PanelControlProgress.h"
@@ -94,15 +93,25 @@ std::uint8_t* Decode(Reader reader, FileHandle file, const char* name, bool jpeg
   return pixels;
 }
 
-// A coordinate of a caller's rectangle as a whole number of pixels.
-int TruncToInt(float v) {
-  if (!(v > static_cast<float>(INT_MIN))) return v == v ? INT_MIN : 0;
-  if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(v);
-}
-
-int ClampToInt(long long v) {
-  return static_cast<int>(std::min<long long>(std::max<long long>(v, INT_MIN), INT_MAX));
+// A new texture of the next powers of two that hold width x height pixels.
+// While it is locked its rows (pitch bytes apart) are zero-filled and handed
+// to fill(bits, pitch); one that cannot be locked, or whose rows are too
+// short, stays as it was made. kNoTexture when none can be made.
+template <class Fill>
+std::uint32_t MakeFilledTexture(Gfx& gfx, int width, int height, Fill fill) {
+  const int texWidth = static_cast<int>(NextPowerOfTwo(width));
+  const int texHeight = static_cast<int>(NextPowerOfTwo(height));
+  const std::uint32_t texture = gfx.CreateTexture(texWidth, texHeight, 0);
+  if (texture == kNoTexture) return kNoTexture;
+  int pitch = 0;
+  auto* bits = reinterpret_cast<std::uint8_t*>(gfx.LockTexture(texture, pitch));
+  if (!bits) return texture;
+  if (pitch >= texWidth * 4) {
+    std::memset(bits, 0, static_cast<std::size_t>(pitch) * texHeight);
+    fill(bits, static_cast<std::size_t>(pitch));
+  }
+  gfx.UnlockTexture(texture);
+  return texture;
 }
 
 std::uint32_t Red(std::uint32_t c) { return (c >> 16) & 0xFFu; }
@@ -172,12 +181,12 @@ std::uint32_t Gfx_DX8::LoadTextureTile(const char* name, int tileX, int tileY,
   // logs it as not found.
   std::uint32_t texture = LoadTexture(tileName.c_str());
 
-  const int x0 = ClampToInt(static_cast<long long>(kTileStep) * tileX);
-  const int y0 = ClampToInt(static_cast<long long>(kTileStep) * tileY);
+  const int x0 = math::ClampToInt(static_cast<long long>(kTileStep) * tileX);
+  const int y0 = math::ClampToInt(static_cast<long long>(kTileStep) * tileY);
   const int x1 = static_cast<int>(
-      std::min<long long>(static_cast<long long>(x0) + kMaxTextureSize, TruncToInt(bounds.max.x)));
+      std::min<long long>(static_cast<long long>(x0) + kMaxTextureSize, math::TruncToInt(bounds.max.x)));
   const int y1 = static_cast<int>(
-      std::min<long long>(static_cast<long long>(y0) + kMaxTextureSize, TruncToInt(bounds.max.y)));
+      std::min<long long>(static_cast<long long>(y0) + kMaxTextureSize, math::TruncToInt(bounds.max.y)));
   bounds.Set(x0, y0, x1, y1);
   if (texture != kNoTexture) return texture;
 
@@ -200,28 +209,22 @@ std::uint32_t Gfx_DX8::LoadTextureTile(const char* name, int tileX, int tileY,
   }
 
   const long long spanX = static_cast<long long>(x1) - x0, spanY = static_cast<long long>(y1) - y0;
-  const int texWidth = static_cast<int>(NextPowerOfTwo(ClampToInt(spanX)));
-  const int texHeight = static_cast<int>(NextPowerOfTwo(ClampToInt(spanY)));
-  texture = CreateTexture(texWidth, texHeight, 0);
+  texture = MakeFilledTexture(
+      *this, math::ClampToInt(spanX), math::ClampToInt(spanY),
+      [&](std::uint8_t* bits, std::size_t pitch) {
+        // Only the part of the tile that the picture covers: the bounds come
+        // from the caller and may reach past the picture.
+        const int fromX = std::max(x0, 0), toX = std::min(x1, tileImage_.width);
+        const int fromY = std::max(y0, 0), toY = std::min(y1, tileImage_.height);
+        const std::uint32_t* image = tileImage_.pixels.get();
+        for (int y = fromY; y < toY && fromX < toX; ++y) {
+          std::memcpy(bits + static_cast<std::size_t>(y - y0) * pitch +
+                          static_cast<std::size_t>(fromX - x0) * 4,
+                      image + static_cast<std::size_t>(y) * tileImage_.width + fromX,
+                      static_cast<std::size_t>(toX - fromX) * 4);
+        }
+      });
   if (texture == kNoTexture) return kNoTexture;
-  int pitch = 0;
-  if (auto* bits = reinterpret_cast<std::uint8_t*>(LockTexture(texture, pitch))) {
-    if (pitch >= texWidth * 4) {
-      std::memset(bits, 0, static_cast<std::size_t>(pitch) * texHeight);
-      // Only the part of the tile that the picture covers: the bounds come
-      // from the caller and may reach past the picture.
-      const int fromX = std::max(x0, 0), toX = std::min(x1, tileImage_.width);
-      const int fromY = std::max(y0, 0), toY = std::min(y1, tileImage_.height);
-      const std::uint32_t* image = tileImage_.pixels.get();
-      for (int y = fromY; y < toY && fromX < toX; ++y) {
-        std::memcpy(bits + static_cast<std::size_t>(y - y0) * pitch +
-                        static_cast<std::size_t>(fromX - x0) * 4,
-                    image + static_cast<std::size_t>(y) * tileImage_.width + fromX,
-                    static_cast<std::size_t>(toX - fromX) * 4);
-      }
-    }
-    UnlockTexture(texture);
-  }
   RegisterTextureByName(texture, tileName.c_str());
   return texture;
 }
@@ -264,22 +267,12 @@ std::uint32_t Gfx::LoadTexture(const char* name) {
 std::uint32_t Gfx::CreateTextureFromPixels(std::uint32_t* pixels, int width, int height, int) {
   if (!pixels || width < 1 || height < 1 || width > kMaxTextureSize || height > kMaxTextureSize)
     return kNoTexture;
-  const int texWidth = static_cast<int>(NextPowerOfTwo(width));
-  const int texHeight = static_cast<int>(NextPowerOfTwo(height));
-  const std::uint32_t texture = CreateTexture(texWidth, texHeight, 0);
-  if (texture == kNoTexture) return kNoTexture;
-  int pitch = 0;
-  auto* bits = reinterpret_cast<std::uint8_t*>(LockTexture(texture, pitch));
-  if (!bits) return texture;
-  if (pitch >= texWidth * 4) {
-    std::memset(bits, 0, static_cast<std::size_t>(pitch) * texHeight);
+  return MakeFilledTexture(*this, width, height, [&](std::uint8_t* bits, std::size_t pitch) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
       std::memcpy(bits + static_cast<std::size_t>(y) * pitch,
                   pixels + static_cast<std::size_t>(y) * width, row);
-  }
-  UnlockTexture(texture);
-  return texture;
+  });
 }
 
 void Gfx::FreeDecodedImage() {
@@ -437,28 +430,24 @@ const char* Gfx::MakeShadedTexture(const char* colourFile, const char* shadeFile
   const int width = colour->width;
   out = GetOpaqueBounds(shade.pixels.get(), width, colour->height);
   const int rw = static_cast<int>(out.right - out.left), rh = static_cast<int>(out.bottom - out.top);
-  const int texWidth = static_cast<int>(NextPowerOfTwo(rw));
-  const int texHeight = static_cast<int>(NextPowerOfTwo(rh));
-  const std::uint32_t texture = CreateTexture(texWidth, texHeight, 0);
-  if (texture == kNoTexture) return nullptr;
-  int pitch = 0;
-  if (auto* bitsOut = reinterpret_cast<std::uint8_t*>(LockTexture(texture, pitch))) {
-    if (pitch >= texWidth * 4) {
-      for (int y = out.top; y < out.bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bitsOut + static_cast<std::size_t>(y - out.top) * pitch);
-        for (int x = out.left; x < out.right; ++x) {
-          const std::size_t at = static_cast<std::size_t>(y) * width + x;
-          const std::uint32_t s = shade.pixels.get()[at], c = colour->pixels.get()[at];
-          const float f = 2.0f * (0.30f * Red(s) + 0.59f * Green(s) + 0.11f * Blue(s)) / 255.0f;
-          auto lit = [f](std::uint32_t v) {
-            return std::min<std::uint32_t>(255u, static_cast<std::uint32_t>(v * f));
-          };
-          row[x - out.left] = (s & 0xFF000000u) | lit(Red(c)) << 16 | lit(Green(c)) << 8 | lit(Blue(c));
+  const std::uint32_t texture =
+      MakeFilledTexture(*this, rw, rh, [&](std::uint8_t* bitsOut, std::size_t pitch) {
+        for (int y = out.top; y < out.bottom; ++y) {
+          auto* row = reinterpret_cast<std::uint32_t*>(
+              bitsOut + static_cast<std::size_t>(y - out.top) * pitch);
+          for (int x = out.left; x < out.right; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            const std::uint32_t s = shade.pixels.get()[at], c = colour->pixels.get()[at];
+            const float f = 2.0f * (0.30f * Red(s) + 0.59f * Green(s) + 0.11f * Blue(s)) / 255.0f;
+            auto lit = [f](std::uint32_t v) {
+              return std::min<std::uint32_t>(255u, static_cast<std::uint32_t>(v * f));
+            };
+            row[x - out.left] =
+                (s & 0xFF000000u) | lit(Red(c)) << 16 | lit(Green(c)) << 8 | lit(Blue(c));
+          }
         }
-      }
-    }
-    UnlockTexture(texture);
-  }
+      });
+  if (texture == kNoTexture) return nullptr;
   NextGeneratedName(name, sizeof name);
   RegisterTextureByName(texture, name);
   return name;
@@ -470,28 +459,24 @@ const char* Gfx::MakeGreyTexture(const char* colourFile, float factor) {
   if (factor < 0.0f) factor = 0.0f;
   const DecodedImage* colour = GetColourImage(colourFile);
   if (!colour || !colour->pixels) return nullptr;
-  const int texWidth = static_cast<int>(NextPowerOfTwo(colour->width));
-  const int texHeight = static_cast<int>(NextPowerOfTwo(colour->height));
-  const std::uint32_t texture = CreateTexture(texWidth, texHeight, 0);
-  if (texture == kNoTexture) return nullptr;
-  int pitch = 0;
-  if (auto* bitsOut = reinterpret_cast<std::uint8_t*>(LockTexture(texture, pitch))) {
-    if (pitch >= texWidth * 4) {
-      for (int y = 0; y < colour->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bitsOut + static_cast<std::size_t>(y) * pitch);
-        const std::uint32_t* in = colour->pixels.get() + static_cast<std::size_t>(y) * colour->width;
-        for (int x = 0; x < colour->width; ++x) {
-          const std::uint32_t c = in[x];
-          const float grey = (0.30f * Red(c) / 255.0f + 0.59f * Green(c) / 255.0f +
-                              0.11f * Blue(c) / 255.0f) *
-                             factor * 255.0f;
-          const std::uint32_t g = static_cast<std::uint32_t>(std::min(255.0f, grey));
-          row[x] = (c & 0xFF000000u) | g << 16 | g << 8 | g;
+  const std::uint32_t texture = MakeFilledTexture(
+      *this, colour->width, colour->height, [&](std::uint8_t* bitsOut, std::size_t pitch) {
+        for (int y = 0; y < colour->height; ++y) {
+          auto* row =
+              reinterpret_cast<std::uint32_t*>(bitsOut + static_cast<std::size_t>(y) * pitch);
+          const std::uint32_t* in =
+              colour->pixels.get() + static_cast<std::size_t>(y) * colour->width;
+          for (int x = 0; x < colour->width; ++x) {
+            const std::uint32_t c = in[x];
+            const float grey = (0.30f * Red(c) / 255.0f + 0.59f * Green(c) / 255.0f +
+                                0.11f * Blue(c) / 255.0f) *
+                               factor * 255.0f;
+            const std::uint32_t g = static_cast<std::uint32_t>(std::min(255.0f, grey));
+            row[x] = (c & 0xFF000000u) | g << 16 | g << 8 | g;
+          }
         }
-      }
-    }
-    UnlockTexture(texture);
-  }
+      });
+  if (texture == kNoTexture) return nullptr;
   NextGeneratedName(name, sizeof name);
   RegisterTextureByName(texture, name);
   return name;

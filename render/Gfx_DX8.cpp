@@ -21,9 +21,6 @@ constexpr UINT kFrameLockBytes = Gfx::kQuadTableSize * 4 * sizeof(QuadVertex);
 constexpr DWORD kDynamicUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_DONOTCLIP;
 constexpr DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
-constexpr float kBrightnessLow = 119.0f;
-constexpr float kBrightnessHigh = 255.0f;
-
 D3DXMATRIX Identity() {
   D3DXMATRIX m;
   D3DXMatrixIdentity(&m);
@@ -192,13 +189,9 @@ bool Gfx_DX8::Init(int width, int height, bool windowed, int bitsPerPixel, bool 
 bool Gfx_DX8::RestoreDevice() { return RestoreDeviceAs() == Restore::Done; }
 
 void Gfx_DX8::DropQueuedDrawing() {
+  ResetFrame();
   quadLocked_ = nullptr;
   lineLocked_ = nullptr;
-  quadsQueued_ = 0;
-  linesQueued_ = 0;
-  lastEntry_ = QuadEntry();
-  currentRun_ = 0;
-  runs_.clear();
   customDraws_.clear();
 }
 
@@ -650,10 +643,8 @@ void Gfx_DX8::Flush() {
     device_->SetVertexShader(kLineFvf);
     device_->DrawPrimitive(D3DPT_LINELIST, 0, linesQueued_ / 2);
   }
-  lineLocked_ = nullptr;
 
-  ResetFrame();
-  customDraws_.clear();
+  DropQueuedDrawing();
   EndScene();
 }
 

@@ -91,7 +91,8 @@ class Gfx_DX8 : public Gfx {
   void EndCustomState();
   void BindQuadStream();
   void ReleaseDeviceObjects();
-  // Forgets the quads and lines queued since the last flush.
+  // Forgets the frame's sprites, quads, lines and custom draws, and lets go
+  // of the buffers' locks.
   void DropQueuedDrawing();
 
   IDirect3D8* d3d_ = nullptr;

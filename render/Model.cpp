@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
+#include "framework/MathFunctions.h"
 #include "framework/Senszone.h"
 #include "render/Gfx.h"
 #include "render/ModelDefinition.h"
@@ -12,24 +12,8 @@
 #include "render/SpriteImage.h"
 #include "render/SpriteMorph.h"
 
-namespace {
-
-int ClampToInt(long long v) {
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-// A float cut toward zero and held inside the int range.
-int TruncToInt(float v) {
-  if (!(v == v)) return 0;
-  const double t = std::trunc(static_cast<double>(v));
-  if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(t);
-}
-
-}  // namespace
+using math::ClampToInt;
+using math::TruncToInt;
 
 Model::Model() = default;
 

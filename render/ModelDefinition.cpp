@@ -1,5 +1,7 @@
 #include "render/ModelDefinition.h"
 
+#include <cstring>
+
 #include "framework/Senszone.h"
 
 namespace {
@@ -11,6 +13,14 @@ void ReleaseImages(ImageRecord* images, std::uint32_t count) {
 }
 
 }  // namespace
+
+char* CopyRecordString(const char* text) {
+  if (!text) return nullptr;
+  const std::size_t n = std::strlen(text) + 1;
+  char* copy = new char[n];
+  std::memcpy(copy, text, n);
+  return copy;
+}
 
 void ReleaseAnimRecord(AnimRecord& a) {
   ReleaseImages(a.images, a.imageCount);

@@ -57,6 +57,9 @@ struct ModelDefinition {
   std::uint8_t fadeable = 0;
 };
 
+// A new[] copy of the text, as the records keep their strings; null for null.
+char* CopyRecordString(const char* text);
+
 // Free everything the record points to and leave it as a new record.
 void ReleaseModelDefinition(ModelDefinition& definition);
 void ReleaseAnimRecord(AnimRecord& record);

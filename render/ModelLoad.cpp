@@ -1,7 +1,5 @@
 #include "render/ModelLoad.h"
 
-#include <cstring>
-
 #include "framework/IElementLoad.h"
 #include "framework/LoaderRegistry.h"
 #include "framework/Senszone.h"
@@ -16,12 +14,6 @@
 
 namespace {
 LoaderRegistration s_registration("Model", &ModelLoad::Create);
-
-char* CopyString(const std::string& text) {
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 }  // namespace
 
 ILoadable* ModelLoad::Create() { return new ModelLoad(); }
@@ -82,7 +74,8 @@ ModelDefinition ModelLoad::BuildDefinition() {
     for (std::size_t i = 0; i < points_.size(); ++i) {
       p->points[i] = points_[i].position;
       p->values[i] = points_[i].sort;
-      if (named) p->names[i] = points_[i].id.empty() ? nullptr : CopyString(points_[i].id);
+      if (named)
+        p->names[i] = points_[i].id.empty() ? nullptr : CopyRecordString(points_[i].id.c_str());
     }
     d.points = p;
   }

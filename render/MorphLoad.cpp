@@ -1,19 +1,11 @@
 #include "render/MorphLoad.h"
 
-#include <cstring>
-
 #include "framework/IElementLoad.h"
 #include "framework/LoaderRegistry.h"
 #include "render/SpriteLoad.h"
 
 namespace {
 LoaderRegistration s_registration("Morph", &MorphLoad::Create);
-
-char* CopyString(const std::string& text) {
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 }  // namespace
 
 ILoadable* MorphLoad::Create() { return new MorphLoad(); }
@@ -42,7 +34,7 @@ MorphRecord MorphLoad::TakeRecord() {
   sprite_ = nullptr;
   r.cellsX = cellsX_;
   r.cellsY = cellsY_;
-  r.className = hasClass_ ? CopyString(className_) : nullptr;
-  r.data = hasData_ ? CopyString(data_) : nullptr;
+  r.className = hasClass_ ? CopyRecordString(className_.c_str()) : nullptr;
+  r.data = hasData_ ? CopyRecordString(data_.c_str()) : nullptr;
   return r;
 }

@@ -3,21 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/MathFunctions.h"
 #include "render/Gfx.h"
 #include "render/Model.h"
 #include "render/TransformNode.h"
 
 namespace {
-
-// A float cut toward zero and held inside the int range, so that a node
-// thrown far off (or a NaN) cannot make the conversion undefined.
-int SaturatingTrunc(double value) {
-  if (!(value == value)) return 0;
-  const double t = std::trunc(value);
-  if (t >= 2147483647.0) return 2147483647;
-  if (t <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(t);
-}
 
 void PlaceCorners(Quad& quad, const math::rect& r, const math::matrix3* m, bool snap) {
   const math::vector2 corners[4] = {math::vector2(r.min.x, r.min.y), math::vector2(r.max.x, r.min.y),
@@ -94,7 +85,7 @@ std::uint32_t Sprite::ModulatedColor() const {
 
 void Sprite::UpdateDepthKey(const math::matrix3& world) {
   if ((owner_ && owner_->IsDynamic()) || (flags_ & FLAG_SORT_BY_Y))
-    depthKey_ = SaturatingTrunc(static_cast<double>(SaturatingTrunc(world.m21)) + layer_);
+    depthKey_ = math::TruncToInt(static_cast<double>(math::TruncToInt(world.m21)) + layer_);
 }
 
 void Sprite::UpdateVertices(const math::matrix3& world) {
@@ -124,10 +115,10 @@ void Sprite::ExtendOwnerBounds(float x0, float y0, float x1, float y1) const {
 void Sprite::GetTexturePixelRect(int out[4]) const {
   Gfx* gfx = Gfx::Current();
   const math::vector2 size = gfx ? gfx->GetTextureSize(quad_.texture) : math::vector2(-1.0f, -1.0f);
-  out[0] = SaturatingTrunc(static_cast<double>(quad_.v[0].u) * size.x);
-  out[1] = SaturatingTrunc(static_cast<double>(quad_.v[0].v) * size.y);
-  out[2] = SaturatingTrunc(static_cast<double>(quad_.v[3].u) * size.x);
-  out[3] = SaturatingTrunc(static_cast<double>(quad_.v[3].v) * size.y);
+  out[0] = math::TruncToInt(static_cast<double>(quad_.v[0].u) * size.x);
+  out[1] = math::TruncToInt(static_cast<double>(quad_.v[0].v) * size.y);
+  out[2] = math::TruncToInt(static_cast<double>(quad_.v[3].u) * size.x);
+  out[3] = math::TruncToInt(static_cast<double>(quad_.v[3].v) * size.y);
 }
 
 void Sprite::SetTexturePixelRect(std::uint32_t texture, const int pixels[4]) {

@@ -35,7 +35,7 @@ SpriteImage::~SpriteImage() {
 Sprite* SpriteImage::Create(Model* owner) { return new SpriteImage(owner); }
 
 int SpriteImage::TileCount(int pixels) {
-  const long long n = (static_cast<long long>(pixels) + (kTileStep - 2)) / kTileStep;
+  const long long n = (static_cast<long long>(pixels) + (Gfx::kTileStep - 2)) / Gfx::kTileStep;
   return n < 0 ? 0 : static_cast<int>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
 }
 
@@ -48,7 +48,7 @@ void SpriteImage::Setup(const ImageRecord& r) {
   rect_.Set(x0, y0, x1, y1);
   ExtendOwnerBounds(x0, y0, x1, y1);
 
-  if (r.w <= kTileSize && r.h <= kTileSize) {
+  if (r.w <= Gfx::kMaxTextureSize && r.h <= Gfx::kMaxTextureSize) {
     if (gfx) {
       quad_.texture = gfx->LoadTexture(r.texture);
       quad_.blend = r.blend;

@@ -8,10 +8,6 @@
 
 class SpriteImage : public Sprite {
  public:
-  // Tiles are 1024 pixels and start every 1023 pixels, so neighbours share
-  // one row or column of pixels.
-  static constexpr int kTileSize = 1024;
-  static constexpr int kTileStep = 1023;
   // More tiles than this in either direction is no picture a texture cache
   // can hold; such an image shows only its first tiles.
   static constexpr int kMaxTilesPerSide = 64;
@@ -20,7 +16,9 @@ class SpriteImage : public Sprite {
   ~SpriteImage() override;
 
   static Sprite* Create(Model* owner);
-  // How many tiles an image of that many pixels is cut into.
+  // How many tiles an image of that many pixels is cut into: the renderer's
+  // tiles (Gfx::kMaxTextureSize pixels, one every Gfx::kTileStep), so
+  // neighbours share one row or column of pixels.
   static int TileCount(int pixels);
 
   void Setup(const ImageRecord& record) override;

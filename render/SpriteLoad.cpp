@@ -1,20 +1,11 @@
 #include "render/SpriteLoad.h"
 
-#include <cstring>
-
 #include "framework/IElementLoad.h"
 #include "framework/LoaderRegistry.h"
 #include "render/Gfx.h"
 
 namespace {
 LoaderRegistration s_registration("Sprite", &SpriteLoad::Create);
-
-char* CopyString(const char* text) {
-  const std::size_t n = std::strlen(text) + 1;
-  char* copy = new char[n];
-  std::memcpy(copy, text, n);
-  return copy;
-}
 }  // namespace
 
 SpriteLoad::~SpriteLoad() { delete[] record_.texture; }
@@ -42,7 +33,7 @@ void SpriteLoad::Load(IData* parent, IElementLoad* element) {
   if (texture) {
     Gfx::Instance()->AddTextureName(texture, static_cast<std::uint32_t>(block));
     delete[] r.texture;
-    r.texture = CopyString(texture);
+    r.texture = CopyRecordString(texture);
   }
   if (auto* p = dynamic_cast<ILoadable*>(parent)) p->AddChild(this);
 }

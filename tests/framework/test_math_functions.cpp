@@ -1,6 +1,7 @@
 // The float helpers and the ARGB colour blend.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,6 +32,43 @@ TEST(MathFunctions, MinAndMaxGiveTheSecondOnATie) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(math::Min(nan, 4.0f), 4.0f);
   EXPECT_TRUE(std::isnan(math::Max(4.0f, nan)));
+}
+
+TEST(MathFunctions, ConversionsToIntSaturate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v;
+    int out;
+  } truncs[] = {
+      {2.9, 2},
+      {-2.9, -2},
+      {-0.5, 0},
+      {2147483646.5, 2147483646},
+      {2147483647.0, INT_MAX},
+      {1e30, INT_MAX},
+      {inf, INT_MAX},
+      {-2147483647.5, -2147483647},
+      {-2147483648.0, INT_MIN},
+      {-1e30, INT_MIN},
+      {-inf, INT_MIN},
+      {nan, 0},
+  };
+  for (const auto& c : truncs) EXPECT_EQ(math::TruncToInt(c.v), c.out) << c.v;
+  const struct {
+    long long v;
+    int out;
+  } clamps[] = {
+      {0, 0},
+      {-7, -7},
+      {2147483647LL, INT_MAX},
+      {2147483648LL, INT_MAX},
+      {-2147483648LL, INT_MIN},
+      {-2147483649LL, INT_MIN},
+      {LLONG_MAX, INT_MAX},
+      {LLONG_MIN, INT_MIN},
+  };
+  for (const auto& c : clamps) EXPECT_EQ(math::ClampToInt(c.v), c.out) << c.v;
 }
 
 TEST(MathFunctions, LerpColorBlendsEachChannelAndTruncates) {

@@ -4,12 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,11 +18,11 @@
 #include "render/Gfx.h"
 #include "render/Gfx_DX8.h"
 #include "tests/render/GifWriter.h"
+#include "tests/render/PngWriter.h"
 #include "tests/support/TestEnv.h"
 
-// libjpeg's header needs size_t and FILE declared before it, and must come
-// after the platform's, whose TRUE and FALSE it would otherwise replace.
-#include <jpeglib.h>
+// After the platform's headers (see the writer).
+#include "tests/render/JpegWriter.h"
 
 namespace texturetest {
 
@@ -80,71 +76,29 @@ inline Bytes Dds(std::uint32_t width, std::uint32_t height, const Pixels& p) {
   return b;
 }
 
-inline void PngToBytes(png_structp png, png_bytep data, std::size_t length) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-inline void PngNoFlush(png_structp) {}
-
 // 8-bit RGBA PNG through libpng's writer.
 inline Bytes Png(int width, int height, const Pixels& p) {
-  Bytes out;
-  Bytes rows;
+  imagetest::PngPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.colourType = PNG_COLOR_TYPE_RGBA;
   for (std::uint32_t v : p)
-    rows.insert(rows.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                             static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)});
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    ADD_FAILURE() << "libpng could not write the fixture";
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, PngToBytes, PngNoFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, rows.data() + static_cast<std::size_t>(y) * width * 4);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+    picture.rows.insert(picture.rows.end(),
+                        {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                         static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)});
+  Bytes out = imagetest::PngFile(picture);
+  if (out.empty()) ADD_FAILURE() << "libpng could not write the fixture";
   return out;
 }
 
 // RGB JPEG through libjpeg's writer at the best quality, so that flat
 // areas come back within a step or two.
 inline Bytes Jpeg(int width, int height, const Pixels& p) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  Bytes row(static_cast<std::size_t>(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t v = p[cinfo.next_scanline * width + x];
-      row[3 * x] = static_cast<std::uint8_t>(v >> 16);
-      row[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-      row[3 * x + 2] = static_cast<std::uint8_t>(v);
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  Bytes rgb;
+  for (std::uint32_t v : p)
+    rgb.insert(rgb.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                           static_cast<std::uint8_t>(v)});
+  return imagetest::JpegFile(rgb.data(), width, height, 3, JCS_RGB, 100);
 }
 
 // A PSD of three 8-bit planes, raw.

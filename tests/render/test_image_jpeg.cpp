@@ -11,6 +11,7 @@
 #include "render/ImageJPEG.h"
 #include "tests/render/GifWriter.h"
 #include "tests/render/ImageTestUtil.h"
+#include "tests/render/JpegWriter.h"
 
 using namespace imagetest;
 
@@ -41,31 +42,8 @@ Picture TestPicture(int width, int height, int components) {
 }
 
 Bytes Encode(const Picture& p, bool progressive, int quality = 95, bool cmyk = false) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(p.width);
-  cinfo.image_height = static_cast<JDIMENSION>(p.height);
-  cinfo.input_components = p.components;
-  cinfo.in_color_space = p.components == 1 ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t stride = static_cast<std::size_t>(p.width) * p.components;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(p.samples.data() + cinfo.next_scanline * stride);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  const J_COLOR_SPACE space = p.components == 1 ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+  return JpegFile(p.samples.data(), p.width, p.height, p.components, space, quality, progressive);
 }
 
 // libjpeg's own decoding of the bytes, as 0xFFRRGGBB.
