@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/ISliderValue.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "audio/VorbisFile.h"
 #include "framework/Log.h"
+#include "framework/SignalManager.h"
 #include "framework/Singleton.h"
 #include "platform/DSound.h"
 #include "platform/DSoundTestHooks.h"
+#include "render/TransformNode.h"
 #include "tests/support/TestEnv.h"
 
 namespace audiotest {
@@ -226,6 +229,20 @@ inline std::vector<int> DecodeAll(const char* file) {
   }
   OggClear(&decoder);
   return out;
+}
+
+// A volume slider as the signals carry it: a node with a value.
+class FakeSlider : public TransformNode, public ISliderValue {
+ public:
+  FakeSlider(const char* name, float value) : TransformNode(name), value_(value) {}
+  float GetValue() const override { return value_; }
+
+ private:
+  float value_;
+};
+
+inline void Emit(unsigned signal, TransformNode* control) {
+  GetSignal(signal)->Emit(ToSignalValue(control));
 }
 
 // The audio managers go, newest first, as the destroy list would take them;
