@@ -154,12 +154,7 @@ TEST_F(TextGl, AModelFromItsFileShowsItsCaptionFromTheStringTable) {
   std::u16string line = u"ID_CAPTION;";
   for (const char16_t* p = kCaption; *p; ++p) line += *p == u'\n' ? u'|' : *p;
   line += u"\r\n";
-  std::string file = "\xFF\xFE";
-  for (char16_t u : line) {
-    file += static_cast<char>(u & 0xFF);
-    file += static_cast<char>(u >> 8);
-  }
-  WriteData("en.txt", file);
+  WriteData("en.txt", Utf16File(line));
   ASSERT_TRUE(GetStringTable()->LoadLocalisation("en.txt"));
   WriteTga("back.tga", 64, 32, &Backdrop);
   WriteData("panel.xml",
