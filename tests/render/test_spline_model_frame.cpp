@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "framework/Timer.h"
-#include "platform/D3D8Test.h"
 #include "platform/TestHooks.h"
 #include "render/AnimationManager.h"
 #include "render/Model.h"
 #include "render/SplineFile.h"
+#include "tests/render/FrameReadBack.h"
 #include "tests/render/ModelFixture.h"
 
 namespace {
@@ -25,15 +25,7 @@ class SplineModelFrame : public modeltest::ModelFixture {
     ModelFixture::TearDown();
     platformtest::SetClock(nullptr, 0);
   }
-  std::vector<std::uint32_t> Draw() {
-    EXPECT_EQ(gfx->GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u,
-                                      1.0f, 0),
-              D3D_OK);
-    gfx->GetDevice()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    gfx->TraverseScene();
-    gfx->Flush();
-    return d3dtest::ReadBackBuffer(0, 0, kW, kH);
-  }
+  std::vector<std::uint32_t> Draw() { return rendertest::DrawAndReadBack(gfx, kW, kH); }
   static constexpr int kW = 64, kH = 16;
 };
 

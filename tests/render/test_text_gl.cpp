@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/StringTable.h"
+#include "tests/render/FrameReadBack.h"
 #include "tests/render/TextFixture.h"
 
 namespace {
@@ -74,15 +75,7 @@ class TextGl : public TextTest {
         for (int shift : {0, 8, 16, 24}) tga += static_cast<char>((pixel(x, y) >> shift) & 0xFF);
     WriteData(name, tga);
   }
-  std::vector<std::uint32_t> DrawFrame() {
-    EXPECT_EQ(gfx->GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u,
-                                      1.0f, 0),
-              D3D_OK);
-    gfx->GetDevice()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    gfx->TraverseScene();
-    gfx->Flush();
-    return d3dtest::ReadBackBuffer(0, 0, 96, 64);
-  }
+  std::vector<std::uint32_t> DrawFrame() { return rendertest::DrawAndReadBack(gfx, 96, 64); }
 };
 
 // One glyph expected on screen: its pixels' top-left, the texels it shows
