@@ -11,12 +11,11 @@
 #include "framework/File.h"
 #include "framework/Log.h"
 #include "framework/SignalManager.h"
+#include "framework/StringUtil.h"
 #include "render/Gfx.h"
 #include "render/TransformNode.h"
 
 namespace {
-
-int LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // A new buffer described as the callers describe it, as its version 8
 // interface; null when the device refuses it.
@@ -44,9 +43,7 @@ void ReleaseAll(std::vector<SoundHandle>& handles) {
 }  // namespace
 
 bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return LowerAscii(static_cast<unsigned char>(x)) < LowerAscii(static_cast<unsigned char>(y));
-  });
+  return StrICmpNull(a.c_str(), b.c_str()) < 0;
 }
 
 std::int32_t VolumeToAttenuation(float volume) {

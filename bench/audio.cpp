@@ -6,7 +6,6 @@
 // mixer's own cost is in bench/mixer.cpp and is left out here.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <chrono>
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "audio/VorbisFile.h"
 #include "framework/File.h"
 #include "platform/DSoundTestHooks.h"
+#include "tests/audio/OggEncoder.h"
 
 namespace {
 
@@ -32,67 +32,26 @@ std::string MakeMusicFile() {
   char folder[] = "/tmp/kestrune-bench-XXXXXX";
   if (!mkdtemp(folder)) return "";
   const std::string path = std::string(folder) + "/music.ogg";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return "";
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, 2, 44100, 0.5f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  ogg_page og;
-  ogg_packet op, h1, h2, h3;
-  vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-  ogg_stream_packetin(&os, &h1);
-  ogg_stream_packetin(&os, &h2);
-  ogg_stream_packetin(&os, &h3);
-  auto put = [&] {
-    std::fwrite(og.header, 1, static_cast<size_t>(og.header_len), out);
-    std::fwrite(og.body, 1, static_cast<size_t>(og.body_len), out);
-  };
-  while (ogg_stream_flush(&os, &og)) put();
-  auto drain = [&] {
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) put();
-      }
-    }
-  };
-  std::uint32_t noise = 1;
   const long frames = 44100 * 10;
-  for (long at = 0; at < frames; at += 1024) {
-    float** buffer = vorbis_analysis_buffer(&vd, 1024);
-    for (int i = 0; i < 1024; ++i) {
-      const double t = static_cast<double>(at + i) / 44100.0;
-      for (int c = 0; c < 2; ++c) {
-        noise = noise * 1664525u + 1013904223u;
-        const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
-        buffer[c][i] = static_cast<float>(0.2 * std::sin(2 * M_PI * 220 * t) +
-                                          0.15 * std::sin(2 * M_PI * (277.2 + c) * t) +
-                                          0.1 * std::sin(2 * M_PI * 329.6 * t) + n);
-      }
+  std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+  std::uint32_t noise = 1;
+  for (long i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / 44100.0;
+    for (int c = 0; c < 2; ++c) {
+      noise = noise * 1664525u + 1013904223u;
+      const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
+      samples[static_cast<std::size_t>(i * 2 + c)] =
+          static_cast<float>(0.2 * std::sin(2 * M_PI * 220 * t) +
+                             0.15 * std::sin(2 * M_PI * (277.2 + c) * t) +
+                             0.1 * std::sin(2 * M_PI * 329.6 * t) + n);
     }
-    vorbis_analysis_wrote(&vd, 1024);
-    drain();
   }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &og)) put();
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
+  const audiotest::Bytes ogg = audiotest::EncodeOgg(2, 44100, samples, 0.5f);
+  FILE* out = ogg.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  if (!out) return "";
+  const bool written = std::fwrite(ogg.data(), 1, ogg.size(), out) == ogg.size();
   std::fclose(out);
-  return path;
+  return written ? path : "";
 }
 
 const std::string& MusicFile() {

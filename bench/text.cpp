@@ -19,10 +19,9 @@
 #include "render/Model.h"
 #include "render/SpriteText.h"
 #include "render/gfxFont.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
-
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 // A text sprite that counts its layouts.
 struct CountingText : SpriteText {
@@ -74,12 +73,7 @@ class Scene {
     recorder_ = d3dtest::InstallRecorder();
     recorder_->keepCalls = false;
     recorder_->captureDraws = false;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "KesTextBench";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "KesTextBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                              nullptr, nullptr, nullptr, nullptr);
+    window_ = testenv::OpenWindow("KesTextBench", 800, 600);
     windowed_ = RECT{0, 0, 800, 600};
     full_ = windowed_;
     gfx_ = new Gfx_DX8();
@@ -111,8 +105,7 @@ class Scene {
   ~Scene() {
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     d3dtest::UninstallRecorder();
-    if (window_) DestroyWindow(window_);
-    UnregisterClassA("KesTextBench", nullptr);
+    testenv::CloseWindow(window_, "KesTextBench");
   }
   bool ok() const { return ok_; }
   void Layout() { host_->text->SetText(text_.c_str(), 0); }

@@ -7,9 +7,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimAlpha::Create(IElementLoad* spline) {
-  auto* track = new AnimAlpha();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
-  return track;
+  return animkeys::NewTrack<AnimAlpha>(spline);
 }
 
 void AnimAlpha::Load(IData* parent, IElementLoad* element) {

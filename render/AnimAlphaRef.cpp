@@ -5,9 +5,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimAlphaRef::Create(IElementLoad* spline) {
-  auto* track = new AnimAlphaRef();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
-  return track;
+  return animkeys::NewTrack<AnimAlphaRef>(spline);
 }
 
 void AnimAlphaRef::Load(IData* parent, IElementLoad* element) {

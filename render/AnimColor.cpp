@@ -8,8 +8,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimColor::Create(IElementLoad* spline) {
-  auto* track = new AnimColor();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
+  AnimColor* track = animkeys::NewTrack<AnimColor>(spline);
   const char* type = nullptr;
   spline->GetString("clrtype", &type);
   if (type && std::strncmp(type, "alpha", 5) == 0)

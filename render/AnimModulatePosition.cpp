@@ -5,9 +5,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimModulatePosition::Create(IElementLoad* spline) {
-  auto* track = new AnimModulatePosition();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
-  return track;
+  return animkeys::NewTrack<AnimModulatePosition>(spline);
 }
 
 void AnimModulatePosition::Load(IData* parent, IElementLoad* element) {

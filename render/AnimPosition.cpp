@@ -5,9 +5,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimPosition::Create(IElementLoad* spline) {
-  auto* track = new AnimPosition();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
-  return track;
+  return animkeys::NewTrack<AnimPosition>(spline);
 }
 
 void AnimPosition::Load(IData* parent, IElementLoad* element) {

@@ -5,9 +5,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimRotation::Create(IElementLoad* spline) {
-  auto* track = new AnimRotation();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
-  return track;
+  return animkeys::NewTrack<AnimRotation>(spline);
 }
 
 void AnimRotation::Load(IData* parent, IElementLoad* element) {

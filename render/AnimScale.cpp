@@ -5,9 +5,7 @@
 #include "render/TransformNode.h"
 
 Animation* AnimScale::Create(IElementLoad* spline) {
-  auto* track = new AnimScale();
-  if (animkeys::ReadsStep(spline)) track->SetInterpolation(INTERPOLATION_STEP);
-  return track;
+  return animkeys::NewTrack<AnimScale>(spline);
 }
 
 void AnimScale::Load(IData* parent, IElementLoad* element) {

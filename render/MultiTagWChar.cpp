@@ -10,11 +10,7 @@
 void MultiTagWChar::Reset() {
   MultiWChar::Reset();
   if (GlyphCount() == 0) {
-    colors_.clear();
-    fonts_.clear();
-    xOffsets_.clear();
-    yOffsets_.clear();
-    scales_.clear();
+    TruncateAttributes(0);
     metrics_.clear();
   }
 }
@@ -67,6 +63,15 @@ void MultiTagWChar::ResetAttributes() {
   scale_ = 1.0f;
 }
 
+void MultiTagWChar::TruncateAttributes(std::size_t count) {
+  if (count >= colors_.size()) return;
+  colors_.resize(count);
+  fonts_.resize(count);
+  xOffsets_.resize(count);
+  yOffsets_.resize(count);
+  scales_.resize(count);
+}
+
 void MultiTagWChar::PushCharAttributes() {
   colors_.push_back(color_);
   fonts_.push_back(font_);
@@ -76,11 +81,7 @@ void MultiTagWChar::PushCharAttributes() {
 }
 
 std::u16string MultiTagWChar::StripTags(const char16_t* text) {
-  colors_.clear();
-  fonts_.clear();
-  xOffsets_.clear();
-  yOffsets_.clear();
-  scales_.clear();
+  TruncateAttributes(0);
   ResetAttributes();
   std::u16string out;
   const char16_t* p = text;

@@ -58,6 +58,9 @@ class MultiTagWChar : public MultiWChar {
   // The tag between begin and end (the closing '%').
   void ParseTag(const char16_t* begin, const char16_t* end);
   void PushCharAttributes();
+  // Keeps the attributes of the first count glyphs only, all five vectors
+  // alike.
+  void TruncateAttributes(std::size_t count);
   // Width and height of each line, with the attributes of its glyphs; with
   // spaceWidths, also the width of a space in the font and scale of each
   // line's first glyph.

@@ -41,13 +41,7 @@ int MultiTagWCharExpand::SplitWords(const std::u16string& stripped) {
     }
   }
   if (!word.empty()) lines_.push_back(word);
-  if (w < colors_.size()) {
-    colors_.resize(w);
-    fonts_.resize(w);
-    xOffsets_.resize(w);
-    yOffsets_.resize(w);
-    scales_.resize(w);
-  }
+  TruncateAttributes(w);
   return static_cast<int>(lines_.size());
 }
 

@@ -56,10 +56,7 @@ void SpriteText::SetFormatterType(int type) {
 
 template <class Char>
 void SpriteText::LayOut(const Char* text) {
-  if (!font_) {
-    Gfx* gfx = Gfx::Current();
-    font_ = gfx ? gfx->GetFont(static_cast<int>(fontId_)) : nullptr;
-  }
+  if (!font_) SetFont(fontId_);
   if (!font_) return;
   SetFormatterType(-1);
   formatter_->SetText(text);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,18 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "audio/ISliderValue.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "audio/VorbisFile.h"
 #include "framework/Log.h"
+#include "framework/SignalManager.h"
 #include "framework/Singleton.h"
 #include "platform/DSound.h"
 #include "platform/DSoundTestHooks.h"
+#include "render/TransformNode.h"
+#include "tests/audio/OggEncoder.h"
 #include "tests/support/TestEnv.h"
 
 namespace audiotest {
-
-using Bytes = std::vector<std::uint8_t>;
 
 inline void PutU16(Bytes& b, unsigned v) {
   b.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -103,70 +104,6 @@ inline std::vector<float> Tone(int channels, long rate, long frames, double ampl
   return out;
 }
 
-// An Ogg Vorbis file of the interleaved samples. Empty on failure.
-inline Bytes EncodeOgg(int channels, long rate, const std::vector<float>& samples,
-                       float quality = 0.5f) {
-  Bytes out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
-    vorbis_info_clear(&vi);
-    return out;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 20240);
-  ogg_page og;
-  ogg_packet op;
-  auto putPage = [&out](const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  while (ogg_stream_flush(&os, &og)) putPage(og);
-
-  auto drain = [&] {
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) putPage(og);
-      }
-    }
-  };
-  const long frames = static_cast<long>(samples.size()) / channels;
-  for (long at = 0; at < frames;) {
-    const int n = static_cast<int>(std::min<long>(1024, frames - at));
-    float** buffer = vorbis_analysis_buffer(&vd, n);
-    for (int i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c)
-        buffer[c][i] = samples[static_cast<std::size_t>((at + i) * channels + c)];
-    vorbis_analysis_wrote(&vd, n);
-    drain();
-    at += n;
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &og)) putPage(og);
-
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
-}
-
 // Output of the hand-stepped mixer, interleaved left and right.
 inline std::vector<int> Mix(int frames) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2, 0);
@@ -226,6 +163,20 @@ inline std::vector<int> DecodeAll(const char* file) {
   }
   OggClear(&decoder);
   return out;
+}
+
+// A volume slider as the signals carry it: a node with a value.
+class FakeSlider : public TransformNode, public ISliderValue {
+ public:
+  FakeSlider(const char* name, float value) : TransformNode(name), value_(value) {}
+  float GetValue() const override { return value_; }
+
+ private:
+  float value_;
+};
+
+inline void Emit(unsigned signal, TransformNode* control) {
+  GetSignal(signal)->Emit(ToSignalValue(control));
 }
 
 // The audio managers go, newest first, as the destroy list would take them;

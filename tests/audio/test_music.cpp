@@ -5,10 +5,6 @@
 #include <thread>
 
 #include "tests/audio/AudioFixture.h"
-
-#include "audio/ISliderValue.h"
-#include "framework/SignalManager.h"
-#include "render/TransformNode.h"
 #include "tests/support/PackWriter.h"
 
 namespace {
@@ -48,15 +44,6 @@ class MusicTest : public AudioTest {
   }
 
   MusicManager* music = nullptr;
-};
-
-class FakeSlider : public TransformNode, public ISliderValue {
- public:
-  FakeSlider(const char* name, float value) : TransformNode(name), value_(value) {}
-  float GetValue() const override { return value_; }
-
- private:
-  float value_;
 };
 
 TEST_F(MusicTest, ACrossFadeOf3SecondsEndsAfter151StepsWithTheOldMusicStopped) {
@@ -328,7 +315,7 @@ TEST_F(MusicTest, TheMusicSliderSetsTheVolumeByItsName) {
     value += 0.1f;
     FakeSlider slider(c.name, value);
     TransformNode node(c.name);
-    GetSignal(c.signal)->Emit(ToSignalValue(c.slider ? static_cast<TransformNode*>(&slider) : &node));
+    Emit(c.signal, c.slider ? static_cast<TransformNode*>(&slider) : &node);
     EXPECT_EQ(music->GetVolume(), c.taken ? value : 0.75f);
     EXPECT_EQ(VolumeOf(a), VolumeToAttenuation(music->GetVolume()));
   }

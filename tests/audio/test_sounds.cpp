@@ -2,27 +2,11 @@
 // the slider signal and the log lines of sounds that do not load.
 #include "tests/audio/AudioFixture.h"
 
-#include "audio/ISliderValue.h"
-#include "framework/SignalManager.h"
-#include "render/TransformNode.h"
-
 namespace {
 
 using namespace audiotest;
 
 using SoundTest = AudioTest;
-
-// A volume slider as the signals carry it: a node with a value.
-class FakeSlider : public TransformNode, public ISliderValue {
- public:
-  FakeSlider(const char* name, float value) : TransformNode(name), value_(value) {}
-  float GetValue() const override { return value_; }
-
- private:
-  float value_;
-};
-
-void Emit(unsigned signal, TransformNode* control) { GetSignal(signal)->Emit(ToSignalValue(control)); }
 
 // Samples in the range where attenuation is exact to the unit.
 const std::vector<int> kLoud = {16000, -16000, 16000, -16000, 16000, -16000, 16000, -16000};

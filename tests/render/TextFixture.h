@@ -138,6 +138,15 @@ class TextTest : public ::testing::Test {
   void WriteData(const std::string& name, const std::string& text) {
     ASSERT_TRUE(testenv::WriteFile(name, text));
   }
+  // A string-table file: UTF-16LE behind its byte-order mark.
+  static std::string Utf16File(const std::u16string& text) {
+    std::string out = "\xFF\xFE";
+    for (char16_t u : text) {
+      out += static_cast<char>(u & 0xFF);
+      out += static_cast<char>(u >> 8);
+    }
+    return out;
+  }
   std::string Log() const { return testenv::ReadFile(logPath); }
   bool Logged(const std::string& line) const {
     return ("\n" + Log()).find("\n" + line + "\n") != std::string::npos;

@@ -1,6 +1,6 @@
 // A node that writes down what animation tracks ask of it (colours, blends,
-// layers, morphs, special values), for the motion tests, and small helpers
-// that build animations by hand.
+// layers, morphs, special values), for the motion tests, small helpers that
+// build animations by hand, and a hand-stepped clock that plays them.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Timer.h"
+#include "platform/TestHooks.h"
 #include "render/Animation.h"
 #include "render/AnimationManager.h"
 #include "render/TransformNode.h"
@@ -85,5 +87,41 @@ inline std::int32_t Register(std::vector<Animation*> tracks, const char* name = 
   }
   return AnimationManager::Instance()->AddAnimation(tracks.front());
 }
+
+// The timer on a hand-stepped clock of 1024 ticks a second, so that steps of
+// 64 ticks are 1/16 s exactly; the real clock is back when it goes.
+class SteppedClock {
+ public:
+  static constexpr int kStep = 64;
+
+  SteppedClock() {
+    ticks_ = 1000;
+    platformtest::SetClock(&Ticks, 1024);
+  }
+  ~SteppedClock() { platformtest::SetClock(nullptr, 0); }
+  SteppedClock(const SteppedClock&) = delete;
+  SteppedClock& operator=(const SteppedClock&) = delete;
+
+  // The timer moves on by that many ticks.
+  void Tick(int ticks = kStep) {
+    ticks_ += ticks;
+    Timer::Instance()->Update();
+  }
+  // Steps until the timer's smoothing has settled on 1/16 s.
+  void Settle() {
+    for (int i = 0; i < 40; ++i) Tick();
+  }
+  // One frame: the timer moves on, then the animation manager runs. The
+  // smoothed delta that both used is returned.
+  float Frame(int ticks = kStep) {
+    Tick(ticks);
+    AnimationManager::Instance()->Update();
+    return Timer::Instance()->GetDelta();
+  }
+
+ private:
+  static std::int64_t Ticks() { return ticks_; }
+  static inline std::int64_t ticks_ = 0;
+};
 
 }  // namespace motiontest

@@ -11,7 +11,6 @@
 #include "framework/SignalManager.h"
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
-#include "platform/TestHooks.h"
 #include "render/AnimEvent.h"
 #include "render/AnimPosition.h"
 #include "render/AnimRotation.h"
@@ -26,10 +25,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-std::int64_t g_ticks = 0;
-constexpr int kStep = 64;
 constexpr float kDt = 1.0f / 16.0f;
-std::int64_t Ticks() { return g_ticks; }
 
 Strings g_log;
 
@@ -69,8 +65,6 @@ class ManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    g_ticks = 1000;
-    platformtest::SetClock(&Ticks, 1024);  // steps of 64 ticks are 1/16 s exactly
     Timer::Instance();
     complete_.Connect(GetSignal(SIGNAL_ANIMATION_COMPLETE), [](SignalValue v) {
       g_log.push_back(std::string("complete ") + reinterpret_cast<TransformNode*>(v)->GetName());
@@ -79,26 +73,13 @@ class ManagerTest : public ::testing::Test {
   void TearDown() override {
     complete_.Disconnect();
     SingletonDestroyList::GetOrCreate()->DestroyAll();
-    platformtest::SetClock(nullptr, 0);
   }
-  // One frame: the timer moves on, then the manager runs. The smoothed
-  // delta that both used is returned.
-  float Frame(int ticks = kStep) {
-    g_ticks += ticks;
-    Timer::Instance()->Update();
-    AnimationManager::Instance()->Update();
-    return Timer::Instance()->GetDelta();
-  }
-  // Frames until the timer's smoothing has settled on 1/16 s.
-  void Settle() {
-    for (int i = 0; i < 40; ++i) {
-      g_ticks += kStep;
-      Timer::Instance()->Update();
-    }
-  }
+  float Frame(int ticks = motiontest::SteppedClock::kStep) { return clock_.Frame(ticks); }
+  void Settle() { clock_.Settle(); }
   AnimationManager* Manager() { return AnimationManager::Instance(); }
 
  private:
+  motiontest::SteppedClock clock_;
   SignalConnection complete_;
 };
 

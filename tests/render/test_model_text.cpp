@@ -28,14 +28,6 @@ class ModelTexts : public TextTest {
     s->SetLayer(layer);
     return s;
   }
-  static std::string Utf16File(const std::u16string& text) {
-    std::string out = "\xFF\xFE";
-    for (char16_t u : text) {
-      out += static_cast<char>(u & 0xFF);
-      out += static_cast<char>(u >> 8);
-    }
-    return out;
-  }
 };
 
 TEST_F(ModelTexts, TheTextComesAboveTheModelsSprites) {

@@ -12,9 +12,7 @@
 #include "framework/Log.h"
 #include "framework/SignalManager.h"
 #include "framework/Singleton.h"
-#include "framework/Timer.h"
 #include "framework/XMLDocumentLoad.h"
-#include "platform/TestHooks.h"
 #include "render/AnimAlphaRef.h"
 #include "render/AnimColor.h"
 #include "render/AnimEvent.h"
@@ -34,9 +32,6 @@ using math::vector2;
 using motiontest::TrackProbe;
 
 namespace {
-
-std::int64_t g_ticks = 0;
-std::int64_t Ticks() { return g_ticks; }
 
 class SplineTest : public ::testing::Test {
  protected:
@@ -337,13 +332,8 @@ TEST_F(SplineTest, ThroughTheApplicationAndAfterAnError) {
 
 // A file played on a small tree, read back at fixed timer steps.
 TEST_F(SplineTest, AFilePlayedOnANodeTree) {
-  g_ticks = 1000;
-  platformtest::SetClock(&Ticks, 1024);
-  Timer* timer = Timer::Instance();
-  for (int i = 0; i < 40; ++i) {  // a steady 1/16 s
-    g_ticks += 64;
-    timer->Update();
-  }
+  motiontest::SteppedClock clock;
+  clock.Settle();
   const std::int32_t id = LoadAnimationFile(Write("show/enter.xml",
       "<Splines>"
       "<Spline type='position' time='2'><Point t='0' x='0' y='0'/><Point t='1' x='100' y='50'/></Spline>"
@@ -367,12 +357,7 @@ TEST_F(SplineTest, AFilePlayedOnANodeTree) {
   };
   int frame = 0;
   for (const Expect& e : expect) {
-    while (frame < e.frame) {
-      g_ticks += 64;
-      timer->Update();
-      AnimationManager::Instance()->Update();
-      ++frame;
-    }
+    for (; frame < e.frame; ++frame) clock.Frame();
     // After n frames the progress is n / 32: Play took the first step.
     EXPECT_FLOAT_EQ(top.GetPosition().x, e.x) << e.frame;
     EXPECT_FLOAT_EQ(top.GetPosition().y, e.y) << e.frame;
@@ -380,13 +365,10 @@ TEST_F(SplineTest, AFilePlayedOnANodeTree) {
   }
   EXPECT_EQ(icon->Only("layer"), (std::vector<std::string>{"layer 3 lowest recursive",
                                                            "layer 7 lowest recursive"}));
-  g_ticks += 64;
-  timer->Update();
-  AnimationManager::Instance()->Update();  // frame 32: the end
+  clock.Frame();  // frame 32: the end
   EXPECT_FLOAT_EQ(top.GetPosition().x, 100);
   EXPECT_EQ(icon->Only("layer").back(), "layer 9 lowest recursive");
   EXPECT_EQ(AnimationManager::Instance()->CountPlaying(), 0u);
-  platformtest::SetClock(nullptr, 0);
 }
 
 }  // namespace

@@ -6,47 +6,26 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/Timer.h"
-#include "platform/D3D8Test.h"
-#include "platform/TestHooks.h"
 #include "render/AnimationManager.h"
 #include "render/Model.h"
 #include "render/SplineFile.h"
+#include "tests/render/FrameReadBack.h"
 #include "tests/render/ModelFixture.h"
+#include "tests/render/TrackProbe.h"
 
 namespace {
 
-std::int64_t g_ticks = 0;
-std::int64_t Ticks() { return g_ticks; }
-
 class SplineModelFrame : public modeltest::ModelFixture {
  protected:
-  void TearDown() override {
-    ModelFixture::TearDown();
-    platformtest::SetClock(nullptr, 0);
-  }
-  std::vector<std::uint32_t> Draw() {
-    EXPECT_EQ(gfx->GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u,
-                                      1.0f, 0),
-              D3D_OK);
-    gfx->GetDevice()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    gfx->TraverseScene();
-    gfx->Flush();
-    return d3dtest::ReadBackBuffer(0, 0, kW, kH);
-  }
+  std::vector<std::uint32_t> Draw() { return rendertest::DrawAndReadBack(gfx, kW, kH); }
   static constexpr int kW = 64, kH = 16;
 };
 
 }  // namespace
 
 TEST_F(SplineModelFrame, AModelMovesAndFadesAlongTheFile) {
-  g_ticks = 1000;
-  platformtest::SetClock(&Ticks, 1024);
-  Timer* timer = Timer::Instance();
-  for (int i = 0; i < 40; ++i) {  // a steady 1/16 s
-    g_ticks += 64;
-    timer->Update();
-  }
+  motiontest::SteppedClock clock;
+  clock.Settle();
   Open(kW, kH, false);
   MakeTexture("dot.png", 8, 8);
   ASSERT_TRUE(LoadXml(R"(<Models><Model id="dot"><Sprite texture="dot.png" w="8" h="8"/></Model></Models>)"));
@@ -63,12 +42,7 @@ TEST_F(SplineModelFrame, AModelMovesAndFadesAlongTheFile) {
   int firstColumnAtStart = -1;
   int frame = 0;
   for (int at : {0, 4, 8, 12}) {
-    while (frame < at) {
-      g_ticks += 64;
-      timer->Update();
-      AnimationManager::Instance()->Update();
-      ++frame;
-    }
+    for (; frame < at; ++frame) clock.Frame();
     const std::vector<std::uint32_t> pixels = Draw();
     // After n frames the curves stand at n / 16 of their way.
     const int row = 8;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/StringTable.h"
+#include "tests/render/FrameReadBack.h"
 #include "tests/render/TextFixture.h"
 
 namespace {
@@ -74,15 +75,7 @@ class TextGl : public TextTest {
         for (int shift : {0, 8, 16, 24}) tga += static_cast<char>((pixel(x, y) >> shift) & 0xFF);
     WriteData(name, tga);
   }
-  std::vector<std::uint32_t> DrawFrame() {
-    EXPECT_EQ(gfx->GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u,
-                                      1.0f, 0),
-              D3D_OK);
-    gfx->GetDevice()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    gfx->TraverseScene();
-    gfx->Flush();
-    return d3dtest::ReadBackBuffer(0, 0, 96, 64);
-  }
+  std::vector<std::uint32_t> DrawFrame() { return rendertest::DrawAndReadBack(gfx, 96, 64); }
 };
 
 // One glyph expected on screen: its pixels' top-left, the texels it shows
@@ -154,12 +147,7 @@ TEST_F(TextGl, AModelFromItsFileShowsItsCaptionFromTheStringTable) {
   std::u16string line = u"ID_CAPTION;";
   for (const char16_t* p = kCaption; *p; ++p) line += *p == u'\n' ? u'|' : *p;
   line += u"\r\n";
-  std::string file = "\xFF\xFE";
-  for (char16_t u : line) {
-    file += static_cast<char>(u & 0xFF);
-    file += static_cast<char>(u >> 8);
-  }
-  WriteData("en.txt", file);
+  WriteData("en.txt", Utf16File(line));
   ASSERT_TRUE(GetStringTable()->LoadLocalisation("en.txt"));
   WriteTga("back.tga", 64, 32, &Backdrop);
   WriteData("panel.xml",
