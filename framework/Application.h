@@ -62,9 +62,8 @@ class Application {
   const char* GetPendingPanel() const { return pendingPanel_; }
   bool LoadDataFile(const char* name, IData* userData);
 
-  // Start-up configuration passes and the logo queue.
-  bool LoadConfig(const char* path, bool withLogos);
-  void OnLogoFinished();
+  // The start-up logo queue; its configuration passes come with the
+  // start-up configuration.
   std::list<LogoEntry>& GetLogos() { return logos_; }
 
   void AddUpdate(IUpdate* object);

@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "platform/Win32.h"
 
 SDL_Window* PlatformSdlWindow(HWND window);
@@ -17,5 +19,7 @@ void PlatformRequestGlContext();
 // SDL's video subsystem, initialised on first use; false when no video
 // driver can be had.
 bool PlatformEnsureVideo();
+// The user's runtime folder: XDG_RUNTIME_DIR, else TMPDIR, else /tmp.
+std::string PlatformRuntimeFolder();
 // Keeps every library loaded so far resident until the process ends.
 void PlatformPinLoadedLibraries();

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/SdlWindow.h"
 #include "platform/TestHooks.h"
 #include "platform/Win32.h"
 
@@ -160,7 +161,7 @@ HRESULT SHGetFolderPathA(HWND, int folder, void*, DWORD, char* path) {
   while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
   // The shell's documents folder always exists; here it may not yet.
   MakeDirectories(docs);
-  if (docs.size() >= 260) return E_FAIL;
+  if (docs.size() >= static_cast<std::size_t>(MAX_PATH)) return E_FAIL;
   std::memcpy(path, docs.c_str(), docs.size() + 1);
   return S_OK;
 }

@@ -23,8 +23,6 @@
 #include "platform/TestHooks.h"
 #include "platform/Win32.h"
 
-std::string PlatformRuntimeFolder();
-
 namespace {
 
 struct WindowClass {

@@ -1,22 +1,8 @@
 #include "render/gfxFont.h"
 
-#include <climits>
-#include <cmath>
-
+#include "framework/MathFunctions.h"
 #include "render/Gfx.h"
 #include "render/Quad.h"
-
-namespace {
-// A scaled pixel count as a whole number, cut toward zero; values beyond
-// the range of int stop at its ends.
-int TruncToInt(float value) {
-  if (std::isnan(value)) return 0;
-  const float t = std::trunc(value);
-  if (t >= 2147483520.0f) return INT_MAX;  // the largest float below 2^31
-  if (t <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(t);
-}
-}  // namespace
 
 gfxFont::gfxFont() : texture(kNoTexture), blank_(kNoTexture) {}
 
@@ -41,7 +27,7 @@ const Letter* gfxFont::GetLetter(std::uint16_t code) const {
 namespace {
 int Advance(const Letter* l, float scale) {
   if (!l) return 0;
-  return TruncToInt(static_cast<float>(l->Advance()) * scale);
+  return math::TruncToInt(static_cast<float>(l->Advance()) * scale);
 }
 }  // namespace
 
@@ -57,7 +43,7 @@ int gfxFont::GetTextWidth(const char* text, std::uint32_t& count) const {
     width += GetCharAdvance(*p, 1.0f);
     ++count;
   }
-  return width > INT_MAX ? INT_MAX : width < INT_MIN ? INT_MIN : static_cast<int>(width);
+  return math::ClampToInt(width);
 }
 
 std::uint32_t gfxFont::GetBlankTexture() {
