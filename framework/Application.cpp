@@ -239,9 +239,11 @@ bool Application::Update() {
   CallTrace trace("Application::Update");
   UpdateList::Instance()->Update(0);
   const float dt = GetFrameTime();
-  // The list may change while it runs: an object may unregister itself.
-  const std::list<IUpdate*> objects = updates_;
-  for (IUpdate* u : objects)
+  // The list may change while it runs (an object may unregister itself), so
+  // the walk goes over a copy kept from frame to frame, and skips objects
+  // that have left the list meanwhile.
+  updateWalk_.assign(updates_.begin(), updates_.end());
+  for (IUpdate* u : updateWalk_)
     if (std::find(updates_.begin(), updates_.end(), u) != updates_.end()) u->Update(dt);
   Mouse::Instance()->Update();
   AnimationManager::Instance()->Update();

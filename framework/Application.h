@@ -127,6 +127,7 @@ class Application {
   char pausePanel_[64];
   char* language_ = nullptr;
   char* pendingPanel_ = nullptr;
+  std::vector<IUpdate*> updateWalk_;  // the update objects of the running frame
 };
 
 // Process-wide values of the shell.
