@@ -7,7 +7,7 @@
 #include "framework/File.h"
 #include "framework/Singleton.h"
 #include "platform/Win32.h"
-#include "render/Gfx.h"
+#include "render/device/Gfx.h"
 
 namespace {
 Gfx* CreateRenderer() { return Gfx::Instance(); }

@@ -10,7 +10,7 @@
 #include "framework/Log.h"
 #include "framework/SignalManager.h"
 #include "framework/StringUtil.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 
 using Hold = std::lock_guard<std::recursive_mutex>;
 

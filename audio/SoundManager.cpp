@@ -12,8 +12,8 @@
 #include "framework/Log.h"
 #include "framework/SignalManager.h"
 #include "framework/StringUtil.h"
-#include "render/Gfx.h"
-#include "render/TransformNode.h"
+#include "render/device/Gfx.h"
+#include "render/scene/TransformNode.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "framework/File.h"
 #include "framework/Singleton.h"
 #include "platform/D3D8Test.h"
-#include "render/Gfx.h"
-#include "render/ImageDDS.h"
-#include "render/ImageLoaders.h"
+#include "render/device/Gfx.h"
+#include "render/image/ImageDDS.h"
+#include "render/image/ImageLoaders.h"
 #include "tests/render/GifWriter.h"
 #include "tests/render/PngWriter.h"
 

@@ -20,10 +20,10 @@
 #include "framework/Singleton.h"
 #include "platform/D3D8Test.h"
 #include "platform/Win32.h"
-#include "render/Gfx.h"
-#include "render/Gfx_DX8.h"
-#include "render/Model.h"
-#include "render/Sprite.h"
+#include "render/device/Gfx.h"
+#include "render/device/Gfx_DX8.h"
+#include "render/scene/Model.h"
+#include "render/scene/Sprite.h"
 #include "tests/support/TestWindow.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "framework/Singleton.h"
 #include "platform/D3D8Test.h"
 #include "platform/Win32.h"
-#include "render/Gfx.h"
-#include "render/Gfx_DX8.h"
-#include "render/Model.h"
-#include "render/SpriteText.h"
-#include "render/gfxFont.h"
+#include "render/device/Gfx.h"
+#include "render/device/Gfx_DX8.h"
+#include "render/scene/Model.h"
+#include "render/text/SpriteText.h"
+#include "render/text/gfxFont.h"
 #include "tests/support/TestWindow.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/Functors.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControl.h"
-#include "render/Gfx.h"
+#include "render/device/Gfx.h"
 
 LRESULT Application::AppProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CallTrace trace("Application::AppProc");

@@ -21,10 +21,10 @@
 #include "gui/PanelManager.h"
 #include "online/OnlineScores.h"
 #include "platform/Platform.h"
-#include "render/AnimationManager.h"
-#include "render/Gfx.h"
-#include "render/ParticleManager.h"
-#include "render/UpdateList.h"
+#include "render/motion/AnimationManager.h"
+#include "render/device/Gfx.h"
+#include "render/particles/ParticleManager.h"
+#include "render/motion/UpdateList.h"
 
 namespace {
 Application* g_app = nullptr;

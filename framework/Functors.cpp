@@ -3,7 +3,7 @@
 #include "framework/Application.h"
 #include "framework/CallTrace.h"
 #include "framework/SignalManager.h"
-#include "render/Gfx.h"
+#include "render/device/Gfx.h"
 
 Functors::Functors() = default;
 Functors::~Functors() = default;

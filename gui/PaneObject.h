@@ -2,7 +2,7 @@
 // GUI code; the keyboard routing asks whether the pane takes input.
 #pragma once
 
-#include "render/Model.h"
+#include "render/scene/Model.h"
 
 class PaneObject : public Model {
  public:

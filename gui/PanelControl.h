@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/Model.h"
+#include "render/scene/Model.h"
 
 class PaneObject;
 

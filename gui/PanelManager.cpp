@@ -2,7 +2,7 @@
 
 #include "framework/StringUtil.h"
 #include "gui/PanelControlCheckBox.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 
 PanelManager::PanelManager() = default;
 PanelManager::~PanelManager() = default;

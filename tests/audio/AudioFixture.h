@@ -21,7 +21,7 @@
 #include "framework/Singleton.h"
 #include "platform/DSound.h"
 #include "platform/DSoundTestHooks.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 #include "tests/audio/OggEncoder.h"
 #include "tests/support/TestEnv.h"
 

@@ -22,11 +22,11 @@
 #include "gui/PanelManager.h"
 #include "online/OnlineScores.h"
 #include "platform/TestHooks.h"
-#include "render/AnimationManager.h"
-#include "render/Gfx.h"
-#include "render/Gfx_DX8.h"
-#include "render/ParticleManager.h"
-#include "render/UpdateList.h"
+#include "render/motion/AnimationManager.h"
+#include "render/device/Gfx.h"
+#include "render/device/Gfx_DX8.h"
+#include "render/particles/ParticleManager.h"
+#include "render/motion/UpdateList.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

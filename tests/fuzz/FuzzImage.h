@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/File.h"
-#include "render/ImageLoaders.h"
+#include "render/image/ImageLoaders.h"
 
 namespace fuzzimage {
 

@@ -1,5 +1,5 @@
 // Fuzzes the DDS reader through the file layer, in normal and mask mode.
-#include "render/ImageDDS.h"
+#include "render/image/ImageDDS.h"
 #include "tests/fuzz/FuzzImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

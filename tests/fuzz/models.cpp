@@ -12,9 +12,9 @@
 #include "platform/D3D8Test.h"
 #include "platform/TestHooks.h"
 #include "platform/Win32.h"
-#include "render/Gfx_DX8.h"
-#include "render/Model.h"
-#include "render/ModelDefinition.h"
+#include "render/device/Gfx_DX8.h"
+#include "render/scene/Model.h"
+#include "render/scene/ModelDefinition.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
 #include "platform/TestHooks.h"
-#include "render/AnimationManager.h"
-#include "render/SplineFile.h"
-#include "render/TransformNode.h"
-#include "render/UpdateList.h"
-#include "render/UpdateTN.h"
+#include "render/motion/AnimationManager.h"
+#include "render/motion/SplineFile.h"
+#include "render/scene/TransformNode.h"
+#include "render/motion/UpdateList.h"
+#include "render/motion/UpdateTN.h"
 
 namespace {
 // A clock of 60 frames a second, the same for every run.

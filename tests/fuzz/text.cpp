@@ -8,12 +8,12 @@
 #include <string>
 
 #include "framework/Singleton.h"
-#include "render/Gfx.h"
-#include "render/Gfx_DX8.h"
-#include "render/Model.h"
-#include "render/SpriteText.h"
-#include "render/TextEdit.h"
-#include "render/gfxFont.h"
+#include "render/device/Gfx.h"
+#include "render/device/Gfx_DX8.h"
+#include "render/scene/Model.h"
+#include "render/text/SpriteText.h"
+#include "render/text/TextEdit.h"
+#include "render/text/gfxFont.h"
 
 namespace {
 

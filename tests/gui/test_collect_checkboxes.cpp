@@ -8,7 +8,7 @@
 #include "gui/PanelControl.h"
 #include "gui/PanelControlCheckBox.h"
 #include "gui/PanelManager.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/D3D8.h"
 #include "platform/D3D8Test.h"
-#include "render/Gfx_DX8.h"
+#include "render/device/Gfx_DX8.h"
 
 namespace rendertest {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/File.h"
-#include "render/ImageLoaders.h"
+#include "render/image/ImageLoaders.h"
 #include "tests/support/TestEnv.h"
 
 namespace imagetest {

@@ -22,9 +22,9 @@
 #include "platform/D3D8Test.h"
 #include "platform/Platform.h"
 #include "platform/Win32.h"
-#include "render/Gfx.h"
-#include "render/Gfx_DX8.h"
-#include "render/ImageLoaders.h"
+#include "render/device/Gfx.h"
+#include "render/device/Gfx_DX8.h"
+#include "render/image/ImageLoaders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestWindow.h"
 

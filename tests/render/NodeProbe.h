@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 
 namespace nodetest {
 

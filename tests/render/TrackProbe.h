@@ -10,9 +10,9 @@
 
 #include "framework/Timer.h"
 #include "platform/TestHooks.h"
-#include "render/Animation.h"
-#include "render/AnimationManager.h"
-#include "render/TransformNode.h"
+#include "render/motion/Animation.h"
+#include "render/motion/AnimationManager.h"
+#include "render/scene/TransformNode.h"
 
 namespace motiontest {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "render/AnimCurve.h"
-#include "render/Lerp.h"
+#include "render/motion/AnimCurve.h"
+#include "render/motion/Lerp.h"
 
 using math::animCurve;
 using math::vector2;

@@ -1,7 +1,7 @@
 // The box resampling filter: its weights when halving and when reducing by
 // two thirds, transparent black outside the source, a destination written
 // over its whole size, the channel clamp, and ResampleTexture over textures.
-#include "render/GfxFilter.h"
+#include "render/image/GfxFilter.h"
 #include "tests/render/TextureFixture.h"
 
 using namespace texturetest;

@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "render/FontLoad.h"
-#include "render/SpriteText.h"
+#include "render/text/FontLoad.h"
+#include "render/text/SpriteText.h"
 #include "tests/render/TextFixture.h"
 
 namespace {

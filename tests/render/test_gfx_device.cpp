@@ -13,7 +13,7 @@
 #include "framework/Application.h"
 #include "gui/PanelControlCheckBox.h"
 #include "gui/PanelManager.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 #include "tests/render/GfxFixture.h"
 
 using d3dtest::Op;

@@ -10,7 +10,7 @@
 
 #include "framework/Senszone.h"
 #include "framework/Matrix3.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 #include "tests/render/GfxFixture.h"
 
 using d3dtest::Op;

@@ -11,9 +11,9 @@
 #include "framework/SignalManager.h"
 #include "framework/Timer.h"
 #include "platform/TestHooks.h"
-#include "render/CursorShapes.h"
-#include "render/TransformNode.h"
-#include "render/gfxFont.h"
+#include "render/device/CursorShapes.h"
+#include "render/scene/TransformNode.h"
+#include "render/text/gfxFont.h"
 #include "tests/render/GfxFixture.h"
 
 using d3dtest::Op;

@@ -1,6 +1,6 @@
 // DDS reader: the size from the header, the pixels as stored, the 1024 limit
 // checked before anything is allocated, short files, and mask mode.
-#include "render/ImageDDS.h"
+#include "render/image/ImageDDS.h"
 #include "tests/render/ImageTestUtil.h"
 #include "tests/render/TextureFixture.h"
 

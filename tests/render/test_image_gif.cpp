@@ -2,7 +2,7 @@
 // mask mode and the malformed files the decoder must survive.
 #include <random>
 
-#include "render/ImageGIF.h"
+#include "render/image/ImageGIF.h"
 #include "tests/render/GifWriter.h"
 #include "tests/render/ImageTestUtil.h"
 

@@ -8,7 +8,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "render/ImageJPEG.h"
+#include "render/image/ImageJPEG.h"
 #include "tests/render/GifWriter.h"
 #include "tests/render/ImageTestUtil.h"
 #include "tests/render/JpegWriter.h"

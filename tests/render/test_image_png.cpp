@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "render/ImagePNG.h"
+#include "render/image/ImagePNG.h"
 #include "tests/render/ImageTestUtil.h"
 #include "tests/render/PngWriter.h"
 

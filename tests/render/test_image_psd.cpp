@@ -1,6 +1,6 @@
 // PSD reader: the result codes, raw and PackBits data, every colour mode it
 // converts, the resources it keeps, and files that are cut or lie.
-#include "render/PsdImage.h"
+#include "render/image/PsdImage.h"
 #include "tests/render/ImageTestUtil.h"
 
 using namespace imagetest;

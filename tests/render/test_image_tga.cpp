@@ -2,7 +2,7 @@
 // 8-bit colour map, mask mode, and files that lie about their size.
 #include <cstring>
 
-#include "render/ImageTGA.h"
+#include "render/image/ImageTGA.h"
 #include "tests/render/ImageTestUtil.h"
 
 using namespace imagetest;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "framework/Senszone.h"
-#include "render/Model.h"
-#include "render/ModelDefinition.h"
-#include "render/SpriteAnim.h"
-#include "render/SpriteAnimArray.h"
-#include "render/SpriteImage.h"
-#include "render/SpriteMorph.h"
+#include "render/scene/Model.h"
+#include "render/scene/ModelDefinition.h"
+#include "render/scene/SpriteAnim.h"
+#include "render/scene/SpriteAnimArray.h"
+#include "render/scene/SpriteImage.h"
+#include "render/scene/SpriteMorph.h"
 #include "tests/render/ModelFixture.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "framework/IElementLoad.h"
 #include "framework/LoaderRegistry.h"
 #include "framework/Senszone.h"
-#include "render/AnimationManager.h"
-#include "render/AnimationNameData.h"
-#include "render/FrameLoad.h"
-#include "render/Model.h"
-#include "render/ModelDefinition.h"
+#include "render/motion/AnimationManager.h"
+#include "render/motion/AnimationNameData.h"
+#include "render/scene/FrameLoad.h"
+#include "render/scene/Model.h"
+#include "render/scene/ModelDefinition.h"
 #include "tests/render/ModelFixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/D3D8Test.h"
-#include "render/Model.h"
-#include "render/SpriteAnim.h"
+#include "render/scene/Model.h"
+#include "render/scene/SpriteAnim.h"
 #include "tests/render/ModelFixture.h"
 
 namespace {

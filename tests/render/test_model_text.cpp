@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/StringTable.h"
-#include "render/ModelDefinition.h"
-#include "render/SpriteImage.h"
+#include "render/scene/ModelDefinition.h"
+#include "render/scene/SpriteImage.h"
 #include "tests/render/TextFixture.h"
 
 namespace {

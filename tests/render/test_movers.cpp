@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "framework/Singleton.h"
-#include "render/AnimModulatePosition.h"
-#include "render/AnimPosition.h"
-#include "render/AnimRotation.h"
-#include "render/TransformNode.h"
-#include "render/UpdateList.h"
-#include "render/UpdateListener.h"
-#include "render/UpdateTN.h"
+#include "render/motion/AnimModulatePosition.h"
+#include "render/motion/AnimPosition.h"
+#include "render/motion/AnimRotation.h"
+#include "render/scene/TransformNode.h"
+#include "render/motion/UpdateList.h"
+#include "render/motion/UpdateListener.h"
+#include "render/motion/UpdateTN.h"
 #include "tests/render/TrackProbe.h"
 
 using math::vector2;

@@ -8,8 +8,8 @@
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
 #include "platform/TestHooks.h"
-#include "render/Animation.h"
-#include "render/TransformNode.h"
+#include "render/motion/Animation.h"
+#include "render/scene/TransformNode.h"
 
 namespace {
 

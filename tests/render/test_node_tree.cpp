@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/Singleton.h"
-#include "render/Gfx.h"
-#include "render/NamedPoints.h"
-#include "render/TransformNode.h"
-#include "render/UpdateTN.h"
+#include "render/device/Gfx.h"
+#include "render/scene/NamedPoints.h"
+#include "render/scene/TransformNode.h"
+#include "render/motion/UpdateTN.h"
 #include "tests/render/NodeProbe.h"
 
 using math::vector2;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/Singleton.h"
-#include "render/TransformNode.h"
+#include "render/scene/TransformNode.h"
 #include "tests/render/NodeProbe.h"
 
 using math::vector2;

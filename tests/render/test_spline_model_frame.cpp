@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/AnimationManager.h"
-#include "render/Model.h"
-#include "render/SplineFile.h"
+#include "render/motion/AnimationManager.h"
+#include "render/scene/Model.h"
+#include "render/motion/SplineFile.h"
 #include "tests/render/FrameReadBack.h"
 #include "tests/render/ModelFixture.h"
 #include "tests/render/TrackProbe.h"

@@ -10,8 +10,8 @@
 
 #include "framework/Timer.h"
 #include "platform/TestHooks.h"
-#include "render/TextEdit.h"
-#include "render/TextFormatter.h"
+#include "render/text/TextEdit.h"
+#include "render/text/TextFormatter.h"
 #include "tests/render/TextFixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "framework/SignalManager.h"
 #include "framework/Timer.h"
 #include "platform/TestHooks.h"
-#include "render/Model.h"
-#include "render/ModelDefinition.h"
-#include "render/SpriteAnim.h"
-#include "render/SpriteAnimArray.h"
-#include "render/SpriteImage.h"
+#include "render/scene/Model.h"
+#include "render/scene/ModelDefinition.h"
+#include "render/scene/SpriteAnim.h"
+#include "render/scene/SpriteAnimArray.h"
+#include "render/scene/SpriteImage.h"
 #include "tests/render/ModelFixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "render/MultiTagWChar.h"
-#include "render/SpriteText.h"
-#include "render/TextFormatter.h"
+#include "render/text/MultiTagWChar.h"
+#include "render/text/SpriteText.h"
+#include "render/text/TextFormatter.h"
 #include "tests/render/TextFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // made from a colour picture.
 #include <cmath>
 
-#include "render/ImageDDS.h"
+#include "render/image/ImageDDS.h"
 #include "tests/render/TextureFixture.h"
 
 using namespace texturetest;

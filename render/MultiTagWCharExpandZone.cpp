@@ -1,3 +1,0 @@
-#include "render/MultiTagWCharExpandZone.h"
-
-void MultiTagWCharExpandZone::SetText(const char16_t*) {}

@@ -1,5 +1,0 @@
-#include "render/ParticleManager.h"
-
-ParticleManager::ParticleManager() = default;
-ParticleManager::~ParticleManager() = default;
-void ParticleManager::Update(float) {}

@@ -1,0 +1,5 @@
+#include "render/particles/ParticleManager.h"
+
+ParticleManager::ParticleManager() = default;
+ParticleManager::~ParticleManager() = default;
+void ParticleManager::Update(float) {}
