@@ -1,7 +1,14 @@
 #include "gui/PaneObject.h"
 
-PaneObject::~PaneObject() = default;
+#include "gui/CustomData.h"
+
+PaneObject::~PaneObject() { delete customData_; }
 
 bool PaneObject::IsActive(bool requireReady) const {
   return enabled_ && !blocked_ && (!requireReady || ready_);
+}
+
+void PaneObject::SetCustomData(CustomData* data) {
+  customData_ = data;
+  if (data) data->SetOwner(this);
 }

@@ -4,6 +4,8 @@
 
 #include "render/scene/Model.h"
 
+class CustomData;
+
 class PaneObject : public Model {
  public:
   using Model::Model;
@@ -15,8 +17,15 @@ class PaneObject : public Model {
   void SetReady(bool ready) { ready_ = ready; }
   void SetBlocked(bool blocked) { blocked_ = blocked; }
 
+  // Takes ownership of the data and makes the pane its owner; null leaves
+  // the pane without data. Only the data attached last is deleted by the
+  // pane, when the pane is destroyed.
+  void SetCustomData(CustomData* data);
+  CustomData* GetCustomData() const { return customData_; }
+
  private:
   bool enabled_ = true;
   bool ready_ = true;
   bool blocked_ = false;
+  CustomData* customData_ = nullptr;
 };

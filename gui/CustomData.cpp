@@ -1,0 +1,3 @@
+#include "gui/CustomData.h"
+
+CustomData::~CustomData() = default;
