@@ -110,6 +110,8 @@ class Application {
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
   bool IsWindowed() const { return windowed_ != 0; }
+  // The mode the window is made in; the common profile file restores it.
+  void SetWindowed(bool windowed) { windowed_ = windowed ? 1 : 0; }
   bool IsOnline() const { return online_ != 0; }
   void SetOnline(bool online) { online_ = online ? 1 : 0; }
   const std::vector<PanelControl*>& GetFocusStack() const { return focus_; }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "framework/Application.h"
@@ -106,13 +105,7 @@ class XmlWalk : public PackFixture {
     walked_ = walk;
     return ok;
   }
-  std::vector<std::string> LogLines() const {
-    std::ifstream in(log_);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return testenv::ReadLines(log_); }
 
   Application app_;
   std::string log_;
