@@ -130,6 +130,25 @@ TEST_F(StartupTest, ALoadingPanelWithoutABarStillOpensThePendingPanel) {
   EXPECT_NE(Panels()->FindPanel("MainMenu"), nullptr);
 }
 
+TEST_F(StartupTest, ALoadingPanelClosedBeforeTheEndLeavesTheLoadingToFinishWithoutItsBar) {
+  // A loading panel with a button that leaves it, say: its bar goes with it
+  // while textures are still queued.
+  Write("p.xml", R"(<Panels><Panel name="Load"><PanelControl type="Progress" name="progress"/></Panel>
+      <Panel name="Skip"/><Panel name="MainMenu"/></Panels>)");
+  gfx->AddTextureName("a.png", 1);
+  gfx->AddTextureName("b.png", 1);
+  ASSERT_TRUE(Start(R"(<Config><Data name="%DIR%/p.xml"/><Panel name="MainMenu"/>
+      <Loading name="Load" val="1"/></Config>)"));
+  ASSERT_TRUE(gfx->IsLoading());
+  Panels()->NewPanel("Skip", nullptr);
+  Frame();
+  ASSERT_EQ(Stack(), (std::vector<std::string>{"Skip"}));
+  SignalLog signals{SIGNAL_PROGRESS_SET};
+  while (gfx->IsLoading()) gfx->ProcessLoadQueue();
+  EXPECT_TRUE(signals.Take().empty());
+  EXPECT_NE(Panels()->FindPanel("MainMenu"), nullptr);
+}
+
 TEST_F(StartupTest, AFullPassThatFailsAfterTheLogosEndsTheProgram) {
   ASSERT_TRUE(Start(R"(<Config><Logo name="one.png" time="0.2" hold="0"/>
       <Data name="%DIR%/missing.xml"/></Config>)"));
