@@ -36,6 +36,11 @@ const char* kPanels = R"(<Panels>
     <PanelControl type="Button" name="no"/>
   </Panel>
   <Panel name="Long"><PanelControl type="Editbox" name="edit" maxlen="100000"/></Panel>
+  <Panel name="Plain"/>
+  <Panel name="Slow">
+    <Transitions><FadeIn duration="500" enable="300"/></Transitions>
+    <PanelControl type="Button" name="slow"><Shortcut val="W"/></PanelControl>
+  </Panel>
 </Panels>)";
 
 class ControlTest : public GuiTest {
@@ -165,11 +170,22 @@ TEST_F(ControlTest, ShortcutsClickOnlyOnAPaneThatTakesInput) {
   SignalLog signals{SIGNAL_CONTROL_ACTION};
   app->HandleKeyDown('Q');
   EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 one"}));
-  PaneObject* over = Panels()->AddPanel("Edit", nullptr);
+  // Blocked by a panel that has no edit box, so that the key is offered to
+  // the shortcuts.
+  PaneObject* over = Panels()->AddPanel("Plain", nullptr);
   pane->AddBlocker(over);
-  over->Close(nullptr);
   app->HandleKeyDown('Q');
   EXPECT_TRUE(signals.Take().empty());
+  pane->RemoveBlocker(over);
+
+  // Fading in: not before its enable time, 0.3 s.
+  Panels()->AddPanel("Slow", nullptr);
+  Frame();
+  app->HandleKeyDown('W');
+  EXPECT_TRUE(signals.Take().empty());
+  Frames(6);
+  app->HandleKeyDown('W');
+  EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 slow"}));
 }
 
 TEST_F(ControlTest, AHiddenButtonGivesUpTheMouse) {
