@@ -41,6 +41,10 @@ const char* kPanels = R"(<Panels>
     <Transitions><FadeIn duration="500" enable="300"/></Transitions>
     <PanelControl type="Button" name="slow"><Shortcut val="W"/></PanelControl>
   </Panel>
+  <Panel name="Going">
+    <Transitions><FadeOut duration="500"/></Transitions>
+    <PanelControl type="Button" name="going"><Shortcut val="E"/></PanelControl>
+  </Panel>
 </Panels>)";
 
 class ControlTest : public GuiTest {
@@ -186,6 +190,19 @@ TEST_F(ControlTest, ShortcutsClickOnlyOnAPaneThatTakesInput) {
   Frames(6);
   app->HandleKeyDown('W');
   EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 slow"}));
+
+  // Fading out: never again, also when it opened without a fade-in and so
+  // has no enable time left to count.
+  PaneObject* going = Panels()->AddPanel("Going", nullptr);
+  Frame();
+  app->HandleKeyDown('E');
+  EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 going"}));
+  going->Close(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    Frame();
+    app->HandleKeyDown('E');
+  }
+  EXPECT_TRUE(signals.Take().empty());
 }
 
 TEST_F(ControlTest, AHiddenButtonGivesUpTheMouse) {
