@@ -350,6 +350,10 @@ void Gfx::BeginLoading(std::uint32_t mask, PanelControlProgress* progress,
   QueueTextureBlock(mask);
 }
 
+void Gfx::ForgetLoadProgress(const PanelControlProgress* progress) {
+  if (progress && loadProgress_ == progress) loadProgress_ = nullptr;
+}
+
 void Gfx::ProcessLoadQueue() {
   if (loadingState_ != 1) return;
   loadSeconds_ = 0;
