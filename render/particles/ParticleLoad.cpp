@@ -73,6 +73,6 @@ void ParticleLoad::Load(IData*, IElementLoad* element) {
 }
 
 void ParticleLoad::End(IData*) {
-  if (including_ || !record_.HasZoneMask()) return;
+  if (!record_.HasZoneMask()) return;
   ParticleManager::Instance()->AddDefinition(GetCurrentName().c_str(), std::move(record_));
 }
