@@ -1,7 +1,8 @@
 // Helpers of the particle and morph controller tests: the model fixture's
 // renderer with an application (data files are loaded through it and update
 // objects join its list), a mouse the test holds, signal 17 written down,
-// and definitions made in code whose particles stay where they are born.
+// definitions made in code whose particles stay where they are born, and
+// morph sprites made in code.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include "render/particles/ParticleEmitter.h"
 #include "render/particles/ParticleManager.h"
 #include "render/particles/ParticleSprite.h"
+#include "render/scene/Model.h"
+#include "render/scene/ModelDefinition.h"
+#include "render/scene/SpriteMorph.h"
 #include "tests/render/ModelFixture.h"
 
 namespace particletest {
@@ -37,6 +41,13 @@ struct HeldMouse : Mouse {
   const math::vector2& GetRawPosition() override { return position; }
   void SetPosition(const math::vector2& p) override { position = p; }
   void Update() override {}
+};
+
+// An application whose frames last as long as the test says.
+struct FixedFrameApp : Application {
+  FixedFrameApp() : Application(nullptr) {}
+  float GetFrameTime() override { return frameTime; }
+  float frameTime = 0.02f;
 };
 
 // Particles that live exactly `life` seconds where they are born, in their
@@ -80,6 +91,28 @@ class ParticleFixture : public modeltest::ModelFixture {
     const std::string path = Write(name, xml);
     return app.LoadDataFile(path.c_str(), nullptr);
   }
+  // A morph sprite of cells x by y over a w x h image at (dx, dy) of the
+  // texture "cloth.png", on a new model at (x0, y0) under the root, with the
+  // controller of the class (none for null).
+  SpriteMorph* MakeMorph(const char* className, int cellsX, int cellsY, int w, int h, int dx = 0,
+                         int dy = 0, float x0 = 0.0f, float y0 = 0.0f) {
+    Model* m = Model::Create(nullptr);
+    m->SetFadeable(false);
+    m->SetPosition(math::vector2(x0, y0));
+    auto* morph = static_cast<SpriteMorph*>(m->AddSprite(&CreateSpriteMorph));
+    MorphRecord r;
+    r.image.w = w;
+    r.image.h = h;
+    r.image.dx = dx;
+    r.image.dy = dy;
+    r.image.texture = CopyRecordString("cloth.png");
+    r.cellsX = cellsX;
+    r.cellsY = cellsY;
+    r.className = CopyRecordString(className);
+    morph->Setup(r);
+    ReleaseMorphRecord(r);
+    return morph;
+  }
   // The root's children, newest first.
   int RootChildren() const {
     int n = 0;
@@ -87,7 +120,7 @@ class ParticleFixture : public modeltest::ModelFixture {
     return n;
   }
 
-  Application app{nullptr};
+  FixedFrameApp app;
   HeldMouse* mouse = nullptr;
   // The emitters signal 17 carried, in order.
   std::vector<ParticleEmitter*> finished;
