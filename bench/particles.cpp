@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/Mouse.h"
 #include "framework/Singleton.h"
 #include "platform/D3D8Test.h"
 #include "platform/Win32.h"
@@ -28,6 +27,7 @@
 #include "render/scene/Model.h"
 #include "render/scene/ModelDefinition.h"
 #include "render/scene/SpriteMorph.h"
+#include "tests/support/HeldMouse.h"
 
 namespace {
 
@@ -37,29 +37,14 @@ constexpr std::uint32_t kLimit = 1000;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 
-// Nobody holds the button: the cloth is not pulled.
-struct IdleMouse : Mouse {
-  math::vector2 position{0.0f, 0.0f};
-  void Init(HWND, int, int) override {}
-  bool IsDown(int) override { return false; }
-  bool WasReleased(int) override { return false; }
-  bool WasDoubleClicked(int) override { return false; }
-  bool IsUp(int) override { return true; }
-  bool JustPressed(int) override { return false; }
-  bool JustReleased(int) override { return false; }
-  const math::vector2& GetPosition() override { return position; }
-  const math::vector2& GetRawPosition() override { return position; }
-  void SetPosition(const math::vector2& p) override { position = p; }
-  void Update() override {}
-};
-
 class Scene {
  public:
   Scene(bool particles, bool cloth) {
     recorder_ = d3dtest::InstallRecorder();
     recorder_->keepCalls = false;
     recorder_->captureDraws = false;
-    Singleton<Mouse>::Replace(new IdleMouse());
+    // Nobody holds the button: the cloth is not pulled.
+    Singleton<Mouse>::Replace(new testenv::HeldMouse());
     gfx_ = new Gfx_DX8();
     Singleton<Gfx>::Replace(gfx_);
     gfx_->SetWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234)), nullptr, nullptr,

@@ -55,23 +55,17 @@ void WriteFixtures() {
   WriteBytes("fuzz_inner.xml", inner, sizeof inner - 1);
 }
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 Gfx_DX8* Start() {
+  // The recording device draws into no window.
   d3dtest::InstallRecorder()->keepCalls = false;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "KesFuzzParticles";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "KesFuzzParticles", "KesFuzzParticles", WS_POPUP, 0, 0, 64, 64,
-                                nullptr, nullptr, nullptr, nullptr);
   static RECT rect{0, 0, 64, 64};
   auto* gfx = new Gfx_DX8();
   Singleton<Gfx>::Replace(gfx);
-  gfx->SetWindow(window, &rect, &rect, WS_POPUP, WS_POPUP);
+  gfx->SetWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234)), &rect, &rect,
+                 WS_POPUP, WS_POPUP);
   gfx->Init(64, 64, true, 32, false, false);
   WriteFixtures();
-  // The renderer goes before the window layer's own state does at exit.
+  // Every singleton goes at exit, so what leaks is an input's own doing.
   std::atexit([] { SingletonDestroyList::GetOrCreate()->DestroyAll(); });
   return gfx;
 }

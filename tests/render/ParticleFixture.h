@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "framework/Application.h"
-#include "framework/Mouse.h"
 #include "framework/Signal.h"
 #include "framework/SignalManager.h"
 #include "framework/Singleton.h"
@@ -23,25 +22,11 @@
 #include "render/scene/ModelDefinition.h"
 #include "render/scene/SpriteMorph.h"
 #include "tests/render/ModelFixture.h"
+#include "tests/support/HeldMouse.h"
 
 namespace particletest {
 
-// The left button and the position are whatever the test sets.
-struct HeldMouse : Mouse {
-  math::vector2 position{0.0f, 0.0f};
-  bool down = false;
-  void Init(HWND, int, int) override {}
-  bool IsDown(int button) override { return button == 0 && down; }
-  bool WasReleased(int) override { return false; }
-  bool WasDoubleClicked(int) override { return false; }
-  bool IsUp(int button) override { return !IsDown(button); }
-  bool JustPressed(int) override { return false; }
-  bool JustReleased(int) override { return false; }
-  const math::vector2& GetPosition() override { return position; }
-  const math::vector2& GetRawPosition() override { return position; }
-  void SetPosition(const math::vector2& p) override { position = p; }
-  void Update() override {}
-};
+using testenv::HeldMouse;
 
 // An application whose frames last as long as the test says.
 struct FixedFrameApp : Application {
