@@ -299,6 +299,16 @@ DWORD GetModuleFileNameA(HINSTANCE module, char* path, DWORD size);
 BOOL SetCurrentDirectoryA(const char* path);
 DWORD GetCurrentDirectoryA(DWORD size, char* path);
 BOOL CreateDirectoryA(const char* path, void* security);
+// Files are found as PlatformOpenFile finds them (either separator, letter
+// case ignored where the exact name does not exist).
+BOOL DeleteFileA(const char* path);
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// With MOVEFILE_REPLACE_EXISTING the target is replaced in one step, so a
+// reader sees either the old file or the new one, never a mixture; without
+// it an existing target makes the call fail. MOVEFILE_WRITE_THROUGH returns
+// only once the change of name has reached the disk.
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
 // CSIDL_PERSONAL: XDG_DOCUMENTS_DIR, else the user's user-dirs.dirs entry,
 // else $HOME/Documents. Fails without a home folder.
 HRESULT SHGetFolderPathA(HWND owner, int folder, void* token, DWORD flags, char* path);
