@@ -1,6 +1,7 @@
 // What moves a morph sprite's vertices once a frame: an update object of the
-// application, made from the class name in the sprite's model file and owned
-// by the sprite. The engine's two are the cloth and the rope.
+// application, made by the functor registry from the class name in the
+// sprite's model file and owned by the sprite. The engine's two are the
+// cloth ("cloth") and the rope ("tug").
 #pragma once
 
 #include "framework/IUpdate.h"
@@ -29,11 +30,3 @@ class MorphControl : public IUpdate {
   SpriteMorph* sprite_ = nullptr;
   void* data_;
 };
-
-// What the morph class registry holds: a new controller for the data.
-using MorphCreator = MorphControl* (*)(void* data);
-
-// The controller of that class, or null and the log line "Can't create
-// morph_class:%s" when no class of the name is registered. The caller owns
-// the controller.
-MorphControl* CreateMorphControl(const char* className, const char* dataName);

@@ -1,5 +1,6 @@
 #include "render/scene/SpriteMorph.h"
 
+#include "framework/Functors.h"
 #include "framework/Log.h"
 #include "render/device/Gfx.h"
 #include "render/morph/MorphControl.h"
@@ -83,7 +84,7 @@ void SpriteMorph::Setup(const MorphRecord& record) {
       Out_log("x:%i y:%i  %f %f", i, j, static_cast<double>(x), static_cast<double>(y));
     }
   }
-  control_ = CreateMorphControl(record.className, record.data);
+  control_ = Functors::Instance()->CreateMorph(record.className, record.data);
   if (control_) control_->Attach(this);
   if (owner_) owner_->MarkDirty();
 }

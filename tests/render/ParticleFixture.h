@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/Functors.h"
 #include "framework/Signal.h"
 #include "framework/SignalManager.h"
 #include "framework/Singleton.h"
@@ -57,6 +58,8 @@ class ParticleFixture : public modeltest::ModelFixture {
     ModelFixture::SetUp();
     mouse = new HeldMouse();
     Singleton<Mouse>::Replace(mouse);
+    // The morph classes, as the application's start-up registers them.
+    Functors::Instance()->Initialize();
     finished_.Connect(GetSignal(SIGNAL_PARTICLES_FINISHED), [this](SignalValue v) {
       finished.push_back(FromSignalValue<ParticleEmitter*>(v));
     });

@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/Functors.h"
 #include "render/morph/ClothMC.h"
 #include "render/morph/MorphControl.h"
 #include "render/morph/TugMC.h"
@@ -433,11 +435,25 @@ TEST_F(MorphControls, TheCreatorsMakeControllersThatWaitForTheirSprite) {
   cloth->Update(1.0f);
   rope->Update(1.0f);
   EXPECT_TRUE(app.GetUpdateObjects().empty());
-  std::unique_ptr<MorphControl> made(CreateMorphControl("tug", "nothing"));
-  EXPECT_NE(dynamic_cast<TugMC*>(made.get()), nullptr);
-  EXPECT_EQ(made->GetData(), nullptr);
-  EXPECT_EQ(CreateMorphControl("Cloth", nullptr), nullptr);  // names are exact
+}
+
+TEST_F(MorphControls, TheEngineRegistersTheClothAndTheRopeByName) {
+  // The fixture's start-up has run Functors::Initialize, as the
+  // application's does.
+  Functors* f = Functors::Instance();
+  EXPECT_EQ(f->GetMorphClassCount(), 2u);
+  std::unique_ptr<MorphControl> cloth(f->CreateMorph("cloth", "anything"));
+  std::unique_ptr<MorphControl> rope(f->CreateMorph("tug", nullptr));
+  EXPECT_NE(dynamic_cast<ClothMC*>(cloth.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TugMC*>(cloth.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TugMC*>(rope.get()), nullptr);
+  EXPECT_EQ(cloth->GetData(), nullptr);                  // no morph data is registered
+  EXPECT_EQ(f->CreateMorph("Cloth", nullptr), nullptr);  // names are exact
   EXPECT_TRUE(Logged("Can't create morph_class:Cloth"));
+  f->AddMorphClass("cloth", nullptr);
+  EXPECT_TRUE(Logged("Morph class exist:cloth"));
+  std::unique_ptr<MorphControl> still(f->CreateMorph("cloth", nullptr));
+  EXPECT_NE(dynamic_cast<ClothMC*>(still.get()), nullptr);
 }
 
 }  // namespace
