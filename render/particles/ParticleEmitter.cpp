@@ -45,7 +45,7 @@ void ParticleEmitter::SetColor(std::uint32_t argb, int) {
 }
 
 void ParticleEmitter::SetLayer(int layer, bool, bool) {
-  if (sprite_) sprite_->Sprite::SetLayer(layer);
+  if (sprite_) sprite_->SetLayer(layer);
 }
 
 int ParticleEmitter::GetLayer(bool, bool) const { return sprite_ ? sprite_->GetLayer(false) : 0; }

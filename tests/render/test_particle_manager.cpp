@@ -77,6 +77,14 @@ TEST_F(Particles, TheEmitterColourScalesOnlyTheParticlesAlpha) {
                {0x80000000u, 0, 0x80123456u},
                {0x00FFFFFFu, 1, 0x00123456u},
                {0xFF000000u, 2, 0xFF123456u}};
+  // Drawn before its first step, the burst's particle is a square of its
+  // size at its birth place.
+  gfx->Render();
+  ASSERT_EQ(gfx->queued.size(), 1u);
+  const Particle& p = e->GetSprite()->GetParticles()[0];
+  EXPECT_FLOAT_EQ(gfx->queued[0].v[0].x, p.position.x - 5.0f + 0.5f);
+  EXPECT_FLOAT_EQ(gfx->queued[0].v[3].y, p.position.y + 5.0f + 0.5f);
+  EXPECT_EQ(gfx->queued[0].v[3].u, 1.0f);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argb);
     e->SetColor(c.argb, c.mode);
@@ -141,7 +149,13 @@ TEST_F(Particles, ListenersOfTheFinishedSignalMaySpawnDuringTheWalk) {
   Define("steady", StillDef(4, 10.0f));
   SignalConnection respawn;
   int spawned = 0;
-  respawn.Connect(GetSignal(SIGNAL_PARTICLES_FINISHED), [&spawned](SignalValue) {
+  // One listener also keeps the first emitter: it outlives its effect.
+  ParticleEmitter* kept = nullptr;
+  respawn.Connect(GetSignal(SIGNAL_PARTICLES_FINISHED), [&spawned, &kept](SignalValue v) {
+    if (!kept) {
+      kept = FromSignalValue<ParticleEmitter*>(v);
+      kept->AddRef();
+    }
     if (ParticleManager::Instance()->Spawn(nullptr, "steady", 0, 0)) ++spawned;
   });
   for (int i = 0; i < 3; ++i) ASSERT_NE(Manager()->Spawn(nullptr, "puff", 0, 0), nullptr);
@@ -153,6 +167,10 @@ TEST_F(Particles, ListenersOfTheFinishedSignalMaySpawnDuringTheWalk) {
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(Manager()->GetLive(i)->GetDefinition(), Manager()->FindDefinition("steady"));
   respawn.Disconnect();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetSprite(), nullptr);
+  kept->Stop();
+  EXPECT_EQ(kept->Release(), 0);
 }
 
 TEST_F(Particles, ARedefinitionReachesRunningEffectsWithinTheirCapacity) {
