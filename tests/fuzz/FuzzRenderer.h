@@ -1,6 +1,6 @@
 // The renderer of the fuzz targets that draw: a Gfx_DX8 on the recording
 // device, which keeps no calls, in a small window of its own. One renderer
-// serves every input (making one is most of an input's time); its tables are
+// serves many inputs (making one is most of an input's time); its tables are
 // emptied between inputs.
 #pragma once
 
@@ -47,12 +47,14 @@ class FuzzGfx : public Gfx_DX8 {
 // Puts gfx in place of the renderer and starts it on a new recording device;
 // false when it does not start.
 inline bool Start(Gfx_DX8* gfx) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "KesFuzzRenderer";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "KesFuzzRenderer", "KesFuzzRenderer", WS_POPUP, 0, 0, kSize,
-                                kSize, nullptr, nullptr, nullptr, nullptr);
+  static HWND window = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "KesFuzzRenderer";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "KesFuzzRenderer", "KesFuzzRenderer", WS_POPUP, 0, 0, kSize, kSize,
+                           nullptr, nullptr, nullptr, nullptr);
+  }();
   static RECT rect{0, 0, kSize, kSize};
   d3dtest::InstallRecorder()->keepCalls = false;
   Singleton<Gfx>::Replace(gfx);
@@ -72,15 +74,32 @@ inline void Frame(Gfx* gfx) {
   gfx->Render();
 }
 
-// The renderer of the whole run, made and started on the first call.
+// More cached textures than this and the renderer is made anew: the cache
+// keeps a texture for every spelling of a name (in any letter case) that
+// finds a picture, so it would grow for as long as the search runs.
+constexpr std::size_t kMaxCachedTextures = 256;
+
+inline FuzzGfx* g_shared = nullptr;
+
+// The renderer the inputs share, made and started on the first call.
 inline FuzzGfx* Shared() {
-  static FuzzGfx* gfx = [] {
+  if (!g_shared) {
     platformtest::SetClock(&Ticks, 960);
     auto* made = new FuzzGfx();
     if (!Start(made)) std::abort();
-    return made;
-  }();
-  return gfx;
+    g_shared = made;
+  }
+  return g_shared;
+}
+
+// After an input: what it filled is emptied, and a full cache is dropped
+// with its renderer.
+inline void EndInput() {
+  FuzzGfx* gfx = Shared();
+  gfx->ClearTables();
+  if (gfx->GetCachedTextureCount() <= kMaxCachedTextures) return;
+  g_shared = nullptr;
+  Shared();
 }
 
 }  // namespace fuzzrenderer

@@ -80,13 +80,15 @@ void LayOut(Gfx_DX8* gfx, int font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzzrenderer::FuzzGfx* gfx = [] {
+  static const bool written = [] {
     WriteFiles();
-    return fuzzrenderer::Shared();
+    return true;
   }();
+  (void)written;
   if (size > fuzzfiles::kMaxInput || !fuzzfiles::KeepsToFolder(fuzzfiles::Text(data, size), 0))
     return 0;
   fuzzfiles::Write("input.xml", data, size);
+  fuzzrenderer::FuzzGfx* gfx = fuzzrenderer::Shared();
 
   fuzzfiles::App()->LoadDataFile("declare.xml", nullptr);
   for (int font = 0; font < gfx->GetFontCount() && font < kMaxFontsShown; ++font) {
@@ -97,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sum;
     LayOut(gfx, font);
   }
-  gfx->ClearTables();
+  fuzzrenderer::EndInput();
   return 0;
 }

@@ -43,13 +43,15 @@ void WritePictures() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzzrenderer::FuzzGfx* gfx = [] {
+  static const bool written = [] {
     WritePictures();
-    return fuzzrenderer::Shared();
+    return true;
   }();
+  (void)written;
   if (size > fuzzfiles::kMaxInput || !fuzzfiles::KeepsToFolder(fuzzfiles::Text(data, size), 0))
     return 0;
   fuzzfiles::Write("input.xml", data, size);
+  fuzzrenderer::FuzzGfx* gfx = fuzzrenderer::Shared();
 
   {
     XMLDocumentLoad document(nullptr);
@@ -71,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     delete m;
   }
-  gfx->ClearTables();
+  fuzzrenderer::EndInput();
   return 0;
 }
