@@ -122,6 +122,14 @@ inline bool KeepsToFolder(const std::string& text, int maxCopies) {
   });
 }
 
+// Writes an XML input as "input.xml" when it is short enough and keeps to
+// the folder (see KeepsToFolder); false, and nothing written, otherwise.
+inline bool TakeXmlInput(const std::uint8_t* data, std::size_t size, int maxCopies) {
+  if (size > kMaxInput || !KeepsToFolder(Text(data, size), maxCopies)) return false;
+  Write("input.xml", data, size);
+  return true;
+}
+
 // Every value of the attribute on the elements of that name, in no set order.
 inline std::vector<std::string> Values(const std::string& text, const char* element,
                                        const char* attribute) {

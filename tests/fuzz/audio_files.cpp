@@ -85,9 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
+  if (!fuzzfiles::TakeXmlInput(data, size, kMaxCopies)) return 0;
   const std::string text = fuzzfiles::Text(data, size);
-  if (size > fuzzfiles::kMaxInput || !fuzzfiles::KeepsToFolder(text, kMaxCopies)) return 0;
-  fuzzfiles::Write("input.xml", data, size);
   fuzzfiles::App()->LoadDataFile("input.xml", nullptr);
   PlaySounds(text);
   PlayMusics(text);

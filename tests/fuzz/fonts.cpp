@@ -85,9 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)written;
-  if (size > fuzzfiles::kMaxInput || !fuzzfiles::KeepsToFolder(fuzzfiles::Text(data, size), 0))
-    return 0;
-  fuzzfiles::Write("input.xml", data, size);
+  if (!fuzzfiles::TakeXmlInput(data, size, 0)) return 0;
   fuzzrenderer::FuzzGfx* gfx = fuzzrenderer::Shared();
 
   fuzzfiles::App()->LoadDataFile("declare.xml", nullptr);
