@@ -20,6 +20,9 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
+// More than the longest UTF-8 sequence.
+constexpr std::size_t kParserPadding = 8;
+
 const char* PeriodName(std::int32_t period) {
   switch (period) {
     case OnlineWininet::PERIOD_MONTH: return "Month";
@@ -369,8 +372,12 @@ void OnlineWininet::ReadReplyText(const std::string& text, std::int32_t period) 
   table.clear();
   // TinyXML recurses once per level.
   if (MeasureXmlNesting(text.c_str()) > XMLDocumentLoad::kMaxNesting) return;
+  // TinyXML steps over a UTF-8 sequence by the length its first byte gives,
+  // even across the terminator; zeros after the text keep it inside.
+  std::string padded = text;
+  padded.append(kParserPadding, '\0');
   TiXmlDocument document;
-  document.Parse(text.c_str());
+  document.Parse(padded.c_str());
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || !root || std::strcmp(root->Value(), "HighestScores") != 0) return;
   const char* application = root->Attribute("application");

@@ -439,6 +439,8 @@ TEST_F(Scores, WithoutAClientEveryOperationAnswersNothing) {
 }
 
 TEST_F(Scores, TheClientSaysWhenItIsMadeAndDestroyed) {
+  // Read at the first debug line of the process; each case runs as a
+  // process of its own, and nothing before this writes one.
   setenv("KES_DEBUG_OUTPUT", "1", 1);
   ::testing::internal::CaptureStderr();
   OnlineScores::Instance()->Connect("127.0.0.1", kPath, kBirthmark);
