@@ -535,6 +535,14 @@ TEST_F(ZoneMask, EachLitTexelOfTheMaskIsAPointAtItsCentre) {
        {{4096, -5461}, {-4096, 5461}},
        2,
        3},
+      // Its texture is 4 x 4: rows are a pitch apart, not a picture's width.
+      {"a picture narrower and shorter than its texture",
+       3,
+       3,
+       {{5, 0xFFFFFFFFu}, {6, 0xFFFFFFFFu}},
+       {{5461, 0}, {-5461, 5461}},
+       3,
+       3},
       {"nothing lit", 4, 2, {{3, 0xFF000000u}}, {{0, 0}}, 1, 1},
   };
   int file = 0;
