@@ -252,6 +252,28 @@ TEST_F(Particles, AnEffectWhoseEmitterGoesFirstEndsByItselfInWorldSpace) {
   EXPECT_TRUE(finished.empty());  // no emitter to tell about
 }
 
+TEST_F(Particles, AnEffectThatFollowedItsEmitterLetsGoOfItWhenTheEmitterGoes) {
+  Define("steady", StillDef(50, 100.0f, 0.2f));
+  Model* parent = Model::Create(nullptr);
+  ParticleEmitter* e = Manager()->Spawn(parent, "steady", 10, 10);
+  ASSERT_NE(e, nullptr);
+  ParticleSprite* s = e->GetSprite();
+  e->SetSpriteParent(e);
+  Manager()->Update(0.05f);
+  parent->SetPosition(math::vector2(30.0f, 0.0f));
+  Manager()->Update(0.05f);
+  ASSERT_GT(s->GetCount(), 5u);
+  float leftmost = 1e9f;
+  for (std::uint32_t i = 0; i < s->GetCount(); ++i)
+    leftmost = std::min(leftmost, s->GetParticles()[i].position.x);
+  EXPECT_GT(leftmost, 30.0f);  // the first ones were carried along
+  // The node they followed is gone: the next steps must not ask it where
+  // it is.
+  parent->Release();
+  for (int frame = 0; frame < 10 && Manager()->GetLiveCount(); ++frame) Manager()->Update(0.05f);
+  EXPECT_EQ(Manager()->GetLiveCount(), 0u);
+}
+
 TEST_F(Particles, StopEndsTheEmissionAndTheEffectEndsWithItsLastParticle) {
   Define("steady", StillDef(100, 100.0f, 0.2f));
   ParticleEmitter* e = Manager()->Spawn(nullptr, "steady", 0, 0);

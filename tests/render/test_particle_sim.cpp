@@ -401,6 +401,79 @@ TEST_F(ParticleSim, ParticlesLandWhereTheSeedPutsThem) {
   }
 }
 
+TEST_F(ParticleSim, EachParticleTakesItsSpeedAngleLifeAndPhaseFromTheSeedInThatOrder) {
+  // A burst read before its first step, so the records are in the order
+  // they were born. Speed, angle, life and phase each span a range, so two
+  // draws taken the other way round give other numbers.
+  const float quarter = 1.5707964f;
+  const struct {
+    const char* what;
+    std::uint32_t type;
+    bool radial;
+    float turn;
+  } cases[] = {{"normal", ParticleDef::VELOCITY_NORMAL, false, 0.0f},
+               {"tangent", ParticleDef::VELOCITY_TANGENT, true, quarter},
+               {"center", ParticleDef::VELOCITY_CENTER, true, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleDef d = StillDef(12, 0.0f);
+    d.typeFlags = c.type;
+    // One mask point right of the emitter, so that the radial start
+    // velocities point right before they turn.
+    d.zoneMask.reset(new ZonePoint[1]{{8192, 0}});
+    d.zoneSize = vector2(40.0f, 2.0f);
+    d.velocity = vector2(6.0f, 8.0f);
+    d.velocityDelta = 0.5f;
+    d.minAngle = 0.2f;
+    d.maxAngle = 0.6f;
+    d.lifeValue = 3.0f;
+    d.lifeDelta = 2.0f;
+    Manager()->GetRandom().Seed(2024);
+    auto s = Make(d);
+    ASSERT_EQ(s->GetCount(), 12u);
+
+    math::random r;
+    r.Seed(2024);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+      SCOPED_TRACE(i);
+      r.Next();
+      const float jx = r.NextSigned(), jy = r.NextSigned();
+      const float spread = r.NextSigned(), along = r.NextFloat();
+      const float life = r.NextSigned(), phase = r.NextFloat();
+      const Particle& p = s->GetParticles()[i];
+      EXPECT_NEAR(p.position.x, 100.0f + 20.0f + jx * 40.0f, 1e-4f);
+      EXPECT_NEAR(p.position.y, 50.0f + jy * 2.0f, 1e-4f);
+      // The speed of (6, 8) is 10; a radial start leaves along the line
+      // from the emitter, a normal one along (6, 8) itself.
+      EXPECT_NEAR(p.velocity.Length(), 10.0f * (1.0f + 0.5f * spread), 1e-3f);
+      const vector2 from = p.position - vector2(100.0f, 50.0f);
+      const float base = c.radial ? std::atan2(from.y, from.x) : std::atan2(8.0f, 6.0f);
+      EXPECT_NEAR(std::atan2(p.velocity.y, p.velocity.x), base + 0.2f + 0.4f * along + c.turn,
+                  1e-4f);
+      EXPECT_NEAR(p.lifetime, 3.0f + 2.0f * life, 1e-5f);
+      EXPECT_EQ(p.life, p.lifetime);
+      EXPECT_NEAR(p.phase, phase * p.lifetime, 1e-5f);
+    }
+  }
+}
+
+TEST_F(ParticleSim, AMovingOwnerLeavesItsNewParticlesAlongItsPathTheLastAtTheOldPlace) {
+  // A zone of no size: every particle is born on the line the owner drew.
+  ParticleDef d = StillDef(20, 100.0f);
+  d.zoneSize = vector2(0.0f, 0.0f);
+  auto s = Make(d);
+  owner.SetPosition(vector2(200.0f, 10.0f));
+  s->Update(0.04f);  // four particles
+  EXPECT_EQ(PlacesOf(*s), (Places{{100.0f, 50.0f}, {125.0f, 40.0f}, {150.0f, 30.0f},
+                                  {175.0f, 20.0f}}));
+  EXPECT_EQ(s->GetEmitterPosition(), vector2(200.0f, 10.0f));
+  // Standing still, the next ones are born where it stands.
+  s->Update(0.02f);
+  const Places now = PlacesOf(*s);
+  ASSERT_EQ(now.size(), 6u);
+  EXPECT_EQ(std::count(now.begin(), now.end(), std::make_pair(200.0f, 10.0f)), 2);
+}
+
 TEST_F(ParticleSim, ARunRepeatsFromItsSeed) {
   auto run = [this](std::uint32_t seed) {
     ParticleDef d;
@@ -461,6 +534,14 @@ TEST_F(ZoneMask, EachLitTexelOfTheMaskIsAPointAtItsCentre) {
        {{1, 0xFF00FF00u}, {4, 0xFFFF0000u}},
        {{4096, -5461}, {-4096, 5461}},
        2,
+       3},
+      // Its texture is 4 x 4: rows are a pitch apart, not a picture's width.
+      {"a picture narrower and shorter than its texture",
+       3,
+       3,
+       {{5, 0xFFFFFFFFu}, {6, 0xFFFFFFFFu}},
+       {{5461, 0}, {-5461, 5461}},
+       3,
        3},
       {"nothing lit", 4, 2, {{3, 0xFF000000u}}, {{0, 0}}, 1, 1},
   };
