@@ -12,10 +12,15 @@
 namespace {
 Gfx* CreateRenderer() { return Gfx::Instance(); }
 
-// Until the game's application class is in place, the engine's own runs.
+// Until the game's application class is in place, the engine's own runs,
+// starting up from the configuration as the game's will.
 class EngineApplication : public Application, public Singleton<EngineApplication> {
  public:
   EngineApplication() : Application(nullptr) { g_Version = "1.3"; }
+  bool OnInit() override {
+    if (!Application::OnInit()) return false;
+    return LoadConfig("Data/config.xml", true);
+  }
 };
 }  // namespace
 
@@ -39,10 +44,12 @@ int main() {
 
   if (app->Initialize(g_AppTitle, &CreateRenderer, nullptr)) {
     app->Run();
+    // Read before the application goes with the other singletons.
+    const int code = app->GetExitCode();
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     OutputDebugStringA("Out app\n");
     ClosePack();
-    return 0;
+    return code;
   }
   if (const char* error = app->GetError()) MessageBoxA(nullptr, error, "Error", MB_OK);
   SingletonDestroyList::GetOrCreate()->DestroyAll();

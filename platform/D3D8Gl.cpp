@@ -195,18 +195,19 @@ GLenum CompareFunc(DWORD f) {
   }
 }
 
-// The alpha reference is a byte; GL compares a float. Putting the
-// reference half-way between two byte values makes the inclusive and the
-// strict comparisons exact whatever the rounding of the fragment's alpha.
+// The alpha reference is a byte, and Direct3D compares whole bytes; GL
+// compares a float, which some drivers round to a byte first. A quarter of
+// a step off the byte, towards the side the comparison excludes, gives the
+// byte comparison both ways: half a step would round up to the next byte.
 float AlphaReference(DWORD func, DWORD ref) {
   const float r = static_cast<float>(ref & 0xFF);
   switch (func) {
     case D3DCMP_LESSEQUAL:
     case D3DCMP_GREATER:
-      return (r + 0.5f) / 255.0f;
+      return (r + 0.25f) / 255.0f;
     case D3DCMP_LESS:
     case D3DCMP_GREATEREQUAL:
-      return (r - 0.5f) / 255.0f;
+      return (r - 0.25f) / 255.0f;
     default:
       return r / 255.0f;
   }

@@ -75,6 +75,9 @@ class XmlWalk : public PackFixture {
   void SetUp() override {
     PackFixture::SetUp();
     Events().clear();
+    // The engine has a "Logo" loader of its own, which may register after
+    // this file's: the filter tests walk the recording one.
+    RegisterLoader("Logo", &RecordingLoader::Create);
     log_ = dir_ + "/log.txt";
     SetLogPath(log_.c_str());
   }
