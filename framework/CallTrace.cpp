@@ -1,37 +1,30 @@
 #include "framework/CallTrace.h"
 
+#include <vector>
+
 namespace {
-// One stack per thread: scopes are opened on the main thread, and a worker
-// that opened one would otherwise corrupt it. Singletons still alive at exit
-// are destroyed after the thread's storage, and their traced destructors
-// then find the stack gone and leave it alone.
-struct TraceStack {
-  std::vector<CallTrace*> scopes;
-  bool gone = false;
-  ~TraceStack() { gone = true; }
-};
-TraceStack& Stack() {
-  thread_local TraceStack stack;
-  return stack;
-}
+// The innermost open scope, one chain per thread: scopes are opened on the
+// main thread, and a worker that opened one would otherwise corrupt it. A
+// plain pointer has no destructor, so scopes opened by the destructors that
+// run at exit (after thread-local objects are gone) still find it.
+thread_local CallTrace* t_innermost = nullptr;
 }  // namespace
 
-CallTrace::CallTrace(const char* name) : name_(name) {
-  TraceStack& s = Stack();
-  if (!s.gone) s.scopes.push_back(this);
-}
+CallTrace::CallTrace(const char* name) : name_(name), outer_(t_innermost) { t_innermost = this; }
 
-CallTrace::~CallTrace() {
-  TraceStack& s = Stack();
-  if (!s.gone && !s.scopes.empty()) s.scopes.pop_back();
-}
+CallTrace::~CallTrace() { t_innermost = outer_; }
 
 void CallTrace::GetStackText(std::string& out) {
-  if (Stack().gone) return;
-  for (CallTrace* t : Stack().scopes) {
-    out += t->name_ ? t->name_ : "";
+  std::vector<const CallTrace*> open;
+  for (const CallTrace* t = t_innermost; t; t = t->outer_) open.push_back(t);
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    out += (*it)->name_ ? (*it)->name_ : "";
     out += '|';
   }
 }
 
-std::size_t CallTrace::Depth() { return Stack().gone ? 0 : Stack().scopes.size(); }
+std::size_t CallTrace::Depth() {
+  std::size_t depth = 0;
+  for (const CallTrace* t = t_innermost; t; t = t->outer_) ++depth;
+  return depth;
+}

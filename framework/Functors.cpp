@@ -12,6 +12,8 @@
 #include "gui/PanelControlCheckBox.h"
 #include "gui/PanelManager.h"
 #include "render/device/Gfx.h"
+#include "render/morph/ClothMC.h"
+#include "render/morph/TugMC.h"
 
 Functors::Functors() = default;
 
@@ -37,6 +39,8 @@ void Functors::Initialize() {
   AddActionFunc("resume", &ActionResume);
   AddActionFunc("exit", &ActionExit);
   AddActionFunc("fullscreen", &ActionFullscreen);
+  AddMorphClass("cloth", &CreateClothMC);
+  AddMorphClass("tug", &CreateTugMC);
 }
 
 // --- registration and lookup ---------------------------------------------------

@@ -125,7 +125,9 @@ void PaneObject::EmitCreated() {
 
 void PaneObject::Update() {
   const float dt = Timer::Instance()->GetRawDelta();
-  if (!ready_ && lifetime_ >= 0.0f) {
+  // The enable time counts only after an opening: a closing pane that
+  // became ready again would answer its shortcut keys during its fade-out.
+  if (!ready_ && !closing_ && lifetime_ >= 0.0f) {
     lifetime_ -= dt;
     if (lifetime_ < 0.0f) ready_ = 1;
   }

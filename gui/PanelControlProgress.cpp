@@ -4,6 +4,7 @@
 
 #include "framework/CallTrace.h"
 #include "framework/SignalManager.h"
+#include "render/device/Gfx.h"
 
 namespace {
 // The blend mode of the alpha test.
@@ -19,7 +20,11 @@ PanelControlProgress::PanelControlProgress(const char* name) : PanelControl(name
 PanelControlProgress::PanelControlProgress(CONTROL_DESCRIPTOR* descriptor)
     : PanelControl(descriptor) {}
 
-PanelControlProgress::~PanelControlProgress() { delete listener_; }
+PanelControlProgress::~PanelControlProgress() {
+  // The renderer's loading holds the bar it was handed until the loading ends.
+  if (Gfx* gfx = Gfx::Current()) gfx->ForgetLoadProgress(this);
+  delete listener_;
+}
 
 PanelControlProgress* PanelControlProgress::Create(TransformNode* parent,
                                                    CONTROL_DESCRIPTOR* descriptor) {

@@ -18,7 +18,7 @@ class PanelControlProgress : public PanelControl {
   PanelControlProgress();
   explicit PanelControlProgress(const char* name);
   explicit PanelControlProgress(CONTROL_DESCRIPTOR* descriptor);
-  // Deletes the listener.
+  // Deletes the listener; the renderer's loading moves the bar no more.
   ~PanelControlProgress() override;
 
   // Kind 4.

@@ -36,6 +36,15 @@ const char* kPanels = R"(<Panels>
     <PanelControl type="Button" name="no"/>
   </Panel>
   <Panel name="Long"><PanelControl type="Editbox" name="edit" maxlen="100000"/></Panel>
+  <Panel name="Plain"/>
+  <Panel name="Slow">
+    <Transitions><FadeIn duration="500" enable="300"/></Transitions>
+    <PanelControl type="Button" name="slow"><Shortcut val="W"/></PanelControl>
+  </Panel>
+  <Panel name="Going">
+    <Transitions><FadeOut duration="500"/></Transitions>
+    <PanelControl type="Button" name="going"><Shortcut val="E"/></PanelControl>
+  </Panel>
 </Panels>)";
 
 class ControlTest : public GuiTest {
@@ -165,10 +174,34 @@ TEST_F(ControlTest, ShortcutsClickOnlyOnAPaneThatTakesInput) {
   SignalLog signals{SIGNAL_CONTROL_ACTION};
   app->HandleKeyDown('Q');
   EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 one"}));
-  PaneObject* over = Panels()->AddPanel("Edit", nullptr);
+  // Blocked by a panel that has no edit box, so that the key is offered to
+  // the shortcuts.
+  PaneObject* over = Panels()->AddPanel("Plain", nullptr);
   pane->AddBlocker(over);
-  over->Close(nullptr);
   app->HandleKeyDown('Q');
+  EXPECT_TRUE(signals.Take().empty());
+  pane->RemoveBlocker(over);
+
+  // Fading in: not before its enable time, 0.3 s.
+  Panels()->AddPanel("Slow", nullptr);
+  Frame();
+  app->HandleKeyDown('W');
+  EXPECT_TRUE(signals.Take().empty());
+  Frames(6);
+  app->HandleKeyDown('W');
+  EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 slow"}));
+
+  // Fading out: never again, also when it opened without a fade-in and so
+  // has no enable time left to count.
+  PaneObject* going = Panels()->AddPanel("Going", nullptr);
+  Frame();
+  app->HandleKeyDown('E');
+  EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 going"}));
+  going->Close(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    Frame();
+    app->HandleKeyDown('E');
+  }
   EXPECT_TRUE(signals.Take().empty());
 }
 

@@ -2,6 +2,7 @@
 // configuration elements, the loading panel and its failures.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,17 @@ TEST_F(StartupTest, AMissingDataFileEndsTheWalkWithItsError) {
       <Data name="%DIR%/b.xml"/><Data name="%DIR%/b.xml"/></Config>)"));
   const std::string missing = PathOf("missing.xml");
   EXPECT_STREQ(app->GetError(), ("can't load data:" + missing).c_str());
-  const std::string log = Log();
-  const std::size_t first = log.find("can't load data:" + missing + "\n");
-  const std::size_t whole = log.find("can't load data:" + PathOf("config.xml") + "\n");
-  EXPECT_NE(first, std::string::npos) << log;
-  EXPECT_NE(whole, std::string::npos) << log;
-  EXPECT_LT(first, whole);
+  // From the first data file on: the missing file is tried and refused, the
+  // configuration's walk ends there, and the files after it are not read.
+  std::vector<std::string> lines;
+  std::istringstream log(Log());
+  for (std::string line; std::getline(log, line);)
+    if (!lines.empty() || line == "Loading:" + PathOf("a.xml") + "...") lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Loading:" + PathOf("a.xml") + "...",
+                                             "Loading:" + missing + "...",
+                                             "can't load data:" + missing,
+                                             "can't load data:" + PathOf("config.xml")}));
   EXPECT_NE(Panels()->FindPanelDescriptor("A"), nullptr);
-  // One more sibling is walked; its load fails while the error stands.
   EXPECT_EQ(Panels()->FindPanelDescriptor("B"), nullptr);
 }
 
@@ -127,6 +131,25 @@ TEST_F(StartupTest, ALoadingPanelWithoutABarStillOpensThePendingPanel) {
   EXPECT_NE(Panels()->FindPanel("Load"), nullptr);
   ASSERT_TRUE(gfx->IsLoading());
   while (gfx->IsLoading()) gfx->ProcessLoadQueue();
+  EXPECT_NE(Panels()->FindPanel("MainMenu"), nullptr);
+}
+
+TEST_F(StartupTest, ALoadingPanelClosedBeforeTheEndLeavesTheLoadingToFinishWithoutItsBar) {
+  // A loading panel with a button that leaves it, say: its bar goes with it
+  // while textures are still queued.
+  Write("p.xml", R"(<Panels><Panel name="Load"><PanelControl type="Progress" name="progress"/></Panel>
+      <Panel name="Skip"/><Panel name="MainMenu"/></Panels>)");
+  gfx->AddTextureName("a.png", 1);
+  gfx->AddTextureName("b.png", 1);
+  ASSERT_TRUE(Start(R"(<Config><Data name="%DIR%/p.xml"/><Panel name="MainMenu"/>
+      <Loading name="Load" val="1"/></Config>)"));
+  ASSERT_TRUE(gfx->IsLoading());
+  Panels()->NewPanel("Skip", nullptr);
+  Frame();
+  ASSERT_EQ(Stack(), (std::vector<std::string>{"Skip"}));
+  SignalLog signals{SIGNAL_PROGRESS_SET};
+  while (gfx->IsLoading()) gfx->ProcessLoadQueue();
+  EXPECT_TRUE(signals.Take().empty());
   EXPECT_NE(Panels()->FindPanel("MainMenu"), nullptr);
 }
 

@@ -36,6 +36,11 @@ void InitScratch() {
   setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  // Mesa keeps its shader cache below the account's home from the password
+  // database, not below HOME; both of its own settings point it here.
+  const std::string cache = home + "/.cache";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
   setenv("TMPDIR", g_scratch.c_str(), 1);
   // Headless unless the caller asked otherwise.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

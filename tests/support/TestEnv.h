@@ -7,8 +7,8 @@
 
 namespace testenv {
 
-// The per-process scratch folder; HOME, the documents folder and the runtime
-// folder all live below it, so no test touches the real home folder.
+// The per-process scratch folder; HOME, the documents, cache and runtime
+// folders all live below it, so no test touches the real home folder.
 const std::string& ScratchDir();
 
 // A new empty folder below the scratch folder.
