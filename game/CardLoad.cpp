@@ -25,7 +25,9 @@ void CardLoad::OnRow(const char* row) {
   if (!table_ || x_ == 0) return;
   for (std::int32_t c = 0; row[c] && c < x_; ++c) {
     const char ch = row[c];
-    const std::int32_t entry = ch >= '0' && ch <= '3' ? ch - '0' : ch == 'X' ? kCardPivot : kCardNothing;
+    const std::int32_t entry = ch >= '0' && ch <= '3' ? ch - '0'
+                               : ch == 'X'            ? kCardPivot
+                                                      : kCardNothing;
     table_->Set(c, r, entry);
   }
 }

@@ -46,7 +46,8 @@ std::int32_t ButtonLevel(const TransformNode* control) {
 }
 
 void PlayLevel(std::int32_t level) {
-  if (kesProfile* record = CurrentRecord()) record->SetCurrentLevel(static_cast<std::uint32_t>(level));
+  if (kesProfile* record = CurrentRecord())
+    record->SetCurrentLevel(static_cast<std::uint32_t>(level));
   g_LevelNumber = level;
   PanelManager::Instance()->NewPanel("Gameplay", nullptr);
 }
@@ -110,7 +111,8 @@ void OnStartLevelAction(PanelControl* control) {
   const std::uint32_t state = LevelState(level);
   if (state == kesProfile::kOpen) control->SetModelByName("b_cur");
   if (state == kesProfile::kDone) control->SetModelByName("b_curdone");
-  if (kesProfile* record = CurrentRecord()) record->SetCurrentLevel(static_cast<std::uint32_t>(level));
+  if (kesProfile* record = CurrentRecord())
+    record->SetCurrentLevel(static_cast<std::uint32_t>(level));
 }
 
 void OnGameplayCreate(PaneObject* pane) {

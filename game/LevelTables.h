@@ -27,7 +27,8 @@ struct CardTable {
   void Reset(std::int32_t columns, std::int32_t rows) {
     width = columns;
     height = rows;
-    entries.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), kCardNothing);
+    entries.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                   kCardNothing);
   }
   // kCardNothing outside the table.
   std::int32_t At(std::int32_t column, std::int32_t row) const {

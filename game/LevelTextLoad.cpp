@@ -23,7 +23,8 @@ void LevelTextLoad::Load(IData* parent, IElementLoad* element) {
   if (!level || !text || !*text || !level->GetHolder() || !level->GetHolder()->GetPane()) return;
   // The whole text first, then cut: a cut byte text could end inside a
   // character.
-  std::u16string wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0)), u'\0');
+  std::u16string wide(
+      static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0)), u'\0');
   if (wide.empty()) return;
   MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], static_cast<int>(wide.size()));
   if (wide.size() > static_cast<std::size_t>(kMaxText)) wide[kMaxText - 1] = 0;

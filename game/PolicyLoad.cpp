@@ -17,11 +17,13 @@ void PolicyLoad::Load(IData* parent, IElementLoad* element) {
   element->GetInt("val", &orient);
   element->GetInt("num", &count_);
   filled_ = 0;
-  if (auto* level = dynamic_cast<LevelLoad*>(parent)) permutation_ = level->StartPolicy(orient, count_);
+  if (auto* level = dynamic_cast<LevelLoad*>(parent))
+    permutation_ = level->StartPolicy(orient, count_);
 }
 
 void PolicyLoad::AddAct(std::int32_t index) {
-  if (!permutation_ || filled_ >= count_ || static_cast<std::size_t>(filled_) >= permutation_->size())
+  if (!permutation_ || filled_ >= count_ ||
+      static_cast<std::size_t>(filled_) >= permutation_->size())
     return;
   (*permutation_)[filled_++] = std::max(index, 0);
 }

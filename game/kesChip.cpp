@@ -101,8 +101,10 @@ void kesChip::ClearCardLine(int orient, int column, int row, int pivotColumn, in
   }
 }
 
-std::int32_t kesChip::GetCardEntry(std::int32_t orient, std::int32_t column, std::int32_t row) const {
-  if (orient < 0 || orient > 3 || column < 0 || row < 0 || column >= cardWidth_ || row >= cardHeight_)
+std::int32_t kesChip::GetCardEntry(std::int32_t orient, std::int32_t column,
+                                   std::int32_t row) const {
+  if (orient < 0 || orient > 3 || column < 0 || row < 0 || column >= cardWidth_ ||
+      row >= cardHeight_)
     return kCardNothing;
   return cards_[orient][column * cardHeight_ + row];
 }
@@ -178,14 +180,14 @@ void kesChip::Drag(std::int32_t axis, float amount, bool lead) {
     ShowTurn(Rotate(kLowEndOrient[family]));
     incomingValue_ = -1;
     if (revealed_ && lead) PlaySound(kRotateSound, 1.0f);
-    if (settleState_ == 1) settleState_ = 3;
+    if (settleState_ == SETTLE_TO_LOW_TURN) settleState_ = SETTLE_BACK_DOWN;
   }
   while (frame_ > kLastFrame) {
     frame_ -= kRestFrame;
     ShowTurn(Rotate(kHighEndOrient[family]));
     incomingValue_ = -1;
     if (revealed_ && lead) PlaySound(kRotateSound, 1.0f);
-    if (settleState_ == 4) settleState_ = 2;
+    if (settleState_ == SETTLE_TO_HIGH_TURN) settleState_ = SETTLE_BACK_UP;
   }
   ShowMainFrame();
 
@@ -235,28 +237,30 @@ void kesChip::PutAtRest() {
 }
 
 bool kesChip::Settle(float dt) {
-  if (settleSpeed_ == 0.0f) {
-    if (frame_ < 5.0f) {
-      settleState_ = 1;
+  // Short of a quarter turn either way the chip goes back to rest; past it,
+  // on to the turn.
+  if (settleSpeed_ == 0.0f && frame_ != kRestFrame) {
+    if (frame_ < kLowTurnFrame) {
+      settleState_ = SETTLE_TO_LOW_TURN;
       settleSpeed_ = -kSettleSpeed;
     } else if (frame_ < kRestFrame) {
-      settleState_ = 2;
+      settleState_ = SETTLE_BACK_UP;
       settleSpeed_ = kSettleSpeed;
-    } else if (frame_ == kRestFrame) {
-    } else if (frame_ < 15.0f) {
-      settleState_ = 3;
+    } else if (frame_ < kHighTurnFrame) {
+      settleState_ = SETTLE_BACK_DOWN;
       settleSpeed_ = -kSettleSpeed;
     } else {
-      settleState_ = 4;
+      settleState_ = SETTLE_TO_HIGH_TURN;
       settleSpeed_ = kSettleSpeed;
     }
   }
   if (settleSpeed_ != 0.0f) Drag(axis_, dt * settleSpeed_, true);
-  if ((settleState_ == 2 && frame_ >= kRestFrame) || (settleState_ == 3 && frame_ <= kRestFrame)) {
-    settleState_ = 0;
+  if ((settleState_ == SETTLE_BACK_UP && frame_ >= kRestFrame) ||
+      (settleState_ == SETTLE_BACK_DOWN && frame_ <= kRestFrame)) {
+    settleState_ = SETTLE_REST;
     PutAtRest();
   }
-  if (settleState_ != 0) return false;
+  if (settleState_ != SETTLE_REST) return false;
   settleSpeed_ = 0.0f;
   incomingValue_ = -1;
   frame_ = kRestFrame;

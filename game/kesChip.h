@@ -22,6 +22,20 @@ class kesChip : public TransformNode {
  public:
   static constexpr float kRestFrame = 10.0f;
   static constexpr float kLastFrame = 20.0f;
+  // A release short of these frames settles back to rest; at or past them
+  // it runs on to the turn.
+  static constexpr float kLowTurnFrame = 5.0f;
+  static constexpr float kHighTurnFrame = 15.0f;
+  // Settle states: at rest (or held), running to a turn at either end, and
+  // running back to rest from either side. A turn at the low end goes on
+  // back down to rest, one at the high end back up.
+  enum SettleState : std::int32_t {
+    SETTLE_REST = 0,
+    SETTLE_TO_LOW_TURN = 1,
+    SETTLE_BACK_UP = 2,
+    SETTLE_BACK_DOWN = 3,
+    SETTLE_TO_HIGH_TURN = 4,
+  };
   // Drag units (pixels) a second while settling, and the fall's speed.
   static constexpr float kSettleSpeed = 70.0f;
   static constexpr float kFallSpeed = 356.0f;
@@ -118,7 +132,7 @@ class kesChip : public TransformNode {
   Model* incoming_ = nullptr;
   SpriteAnim* incomingSprite_ = nullptr;
   float settleSpeed_ = 0.0f;
-  std::int32_t settleState_ = 0;
+  std::int32_t settleState_ = SETTLE_REST;
   const OrientPermutations* perms_ = nullptr;
   // Per orient, column by column: entry c * cardHeight_ + r.
   std::array<std::vector<std::int32_t>, 4> cards_;

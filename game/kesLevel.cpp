@@ -30,11 +30,13 @@ int Trunc(float v) { return static_cast<int>(v); }
 
 kesLevel::kesLevel(PaneObject* pane) : pane_(pane) {
   random_.SeedWithTime();
-  if (Singleton<kesApplication>::Exists()) Singleton<kesApplication>::Instance()->SetCurrentLevel(this);
+  if (Singleton<kesApplication>::Exists())
+    Singleton<kesApplication>::Instance()->SetCurrentLevel(this);
 }
 
 kesLevel::~kesLevel() {
-  if (Singleton<kesApplication>::Exists()) Singleton<kesApplication>::Instance()->ClearCurrentLevel(this);
+  if (Singleton<kesApplication>::Exists())
+    Singleton<kesApplication>::Instance()->ClearCurrentLevel(this);
 }
 
 // --- configuration ---
@@ -46,8 +48,6 @@ void kesLevel::SetCards(const CardTables& cards, std::int32_t width, std::int32_
 }
 
 void kesLevel::SetPolicies(const PolicyTable& table) { policies_ = table; }
-
-void kesLevel::SetSeed(std::int32_t, std::int32_t, std::int32_t, const std::vector<std::int32_t>&) {}
 
 void kesLevel::SetSizeIndex(std::int32_t index) {
   if (index < 0 || index > 3) return;
@@ -113,7 +113,8 @@ kesChip* kesLevel::MakeChip(std::int32_t x, std::int32_t y) {
     chip = new kesChip(count, this);
     chip->Init(x, y, values, PolicyFor(count), cards_, cardWidth_, cardHeight_);
     at = origin_ + math::vector2(x * cellSize_.x, y * cellSize_.y) +
-         math::vector2(static_cast<float>(Trunc(cellSize_.x / 2)), static_cast<float>(Trunc(cellSize_.y / 2)));
+         math::vector2(static_cast<float>(Trunc(cellSize_.x / 2)),
+                       static_cast<float>(Trunc(cellSize_.y / 2)));
   }
   chips_[GridIndex(x, y)] = chip;
   chip->SetPosition(at);
@@ -166,12 +167,14 @@ const std::int32_t* kesLevel::MakeDigits(std::int32_t x, std::int32_t y, std::in
   const std::int32_t code = GetCellCode(x, y);
   *count = code < 0 ? 0 : code & CELL_COUNT;
   if (*count == 0) return valuesBuffer_.data();
-  std::int32_t first = static_cast<std::int32_t>(random_.Next() % static_cast<std::uint32_t>(*count));
+  std::int32_t first =
+      static_cast<std::int32_t>(random_.Next() % static_cast<std::uint32_t>(*count));
   for (int draw = 1; draw < kMaxRedraws && (first == left || first == up); ++draw)
     first = static_cast<std::int32_t>(random_.Next() % static_cast<std::uint32_t>(*count));
   valuesBuffer_[0] = first;
   for (std::int32_t i = 1; i < *count; ++i)
-    valuesBuffer_[i] = static_cast<std::int32_t>(random_.Next() % static_cast<std::uint32_t>(*count));
+    valuesBuffer_[i] =
+        static_cast<std::int32_t>(random_.Next() % static_cast<std::uint32_t>(*count));
   return valuesBuffer_.data();
 }
 
@@ -298,6 +301,17 @@ void kesLevel::CommitRun() {
   run_.clear();
 }
 
+void kesLevel::RunFrom(kesChip* chip, std::int32_t x, std::int32_t y, std::int32_t dx,
+                       std::int32_t dy) {
+  run_.assign(1, chip);
+  std::int32_t i = x + dx, j = y + dy;
+  while (ExtendRun(i, j, chip)) {
+    i += dx;
+    j += dy;
+  }
+  CommitRun();
+}
+
 void kesLevel::FindRuns() {
   for (kesChip* chip : chips_)
     if (chip) chip->SetGroup(-1);
@@ -306,18 +320,10 @@ void kesLevel::FindRuns() {
     for (std::int32_t x = 0; x < width_; ++x) {
       kesChip* chip = ChipAt(x, y);
       if (!chip) continue;
-      run_.assign(1, chip);
-      for (std::int32_t i = x + 1; ExtendRun(i, y, chip); ++i) {}
-      CommitRun();
-      run_.assign(1, chip);
-      for (std::int32_t i = x - 1; i >= 0 && ExtendRun(i, y, chip); --i) {}
-      CommitRun();
-      run_.assign(1, chip);
-      for (std::int32_t j = y + 1; ExtendRun(x, j, chip); ++j) {}
-      CommitRun();
-      run_.assign(1, chip);
-      for (std::int32_t j = y - 1; j >= 0 && ExtendRun(x, j, chip); --j) {}
-      CommitRun();
+      RunFrom(chip, x, y, 1, 0);
+      RunFrom(chip, x, y, -1, 0);
+      RunFrom(chip, x, y, 0, 1);
+      RunFrom(chip, x, y, 0, -1);
     }
   matchState_ = MATCH_INPUT;
   for (kesChip* chip : chips_) {

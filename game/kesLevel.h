@@ -61,9 +61,9 @@ class kesLevel : public CustomData {
 
   virtual void SetCards(const CardTables& cards, std::int32_t width, std::int32_t height);
   virtual void SetPolicies(const PolicyTable& table);
-  // Nothing in the base kind.
-  virtual void SetSeed(std::int32_t seed, std::int32_t seedTurns, std::int32_t timeTurns,
-                       const std::vector<std::int32_t>& orients);
+  // Nothing in the base kind, which has no shuffle.
+  virtual void SetSeed(std::int32_t /*seed*/, std::int32_t /*seedTurns*/,
+                       std::int32_t /*timeTurns*/, const std::vector<std::int32_t>& /*orients*/) {}
   // Places the chips and tiles; true.
   virtual bool Build(bool help, bool digits);
   // One frame; false while paused, counting down or won.
@@ -142,6 +142,9 @@ class kesLevel : public CustomData {
   void RemoveFallAndRefill();
   bool ExtendRun(std::int32_t x, std::int32_t y, const kesChip* first);
   void CommitRun();
+  // The run of the chip's value from its cell one way (dx, dy), committed;
+  // it stops at the board's edge.
+  void RunFrom(kesChip* chip, std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy);
 
   std::vector<std::int32_t> codes_;
   CardTables cards_;

@@ -21,7 +21,8 @@ bool kesLevelPuzzle::Build(bool help, bool digits) {
   std::vector<kesChip*> all;
   for (std::int32_t y = 0; y < GetHeight(); ++y)
     for (std::int32_t x = 0; x < GetWidth(); ++x)
-      if (kesChip* chip = ChipAt(x, y); chip && (GetCellCode(x, y) & CELL_ACTIVE)) all.push_back(chip);
+      if (kesChip* chip = ChipAt(x, y); chip && (GetCellCode(x, y) & CELL_ACTIVE))
+        all.push_back(chip);
 
   // The draws come in a fixed order from fixed bags: that order is part of
   // every level file's data.
@@ -51,7 +52,10 @@ bool kesLevelPuzzle::Build(bool help, bool digits) {
     kesChip* chip = chipBag[ci];
     const std::int32_t n = chip->GetCount();
     const std::int32_t k =
-        n <= 1 ? 1 : static_cast<std::int32_t>((random.Next() >> 16) % static_cast<std::uint32_t>(n - 1)) + 1;
+        n <= 1
+            ? 1
+            : static_cast<std::int32_t>((random.Next() >> 16) % static_cast<std::uint32_t>(n - 1)) +
+                  1;
     for (std::int32_t i = 0; i < k; ++i) chip->RotateWithEffects(orient);
     chipBag.erase(chipBag.begin() + static_cast<std::ptrdiff_t>(ci));
     orientBag.erase(orientBag.begin() + static_cast<std::ptrdiff_t>(oi));
@@ -60,7 +64,8 @@ bool kesLevelPuzzle::Build(bool help, bool digits) {
   return true;
 }
 
-const std::int32_t* kesLevelPuzzle::MakeDigits(std::int32_t x, std::int32_t y, std::int32_t* count) {
+const std::int32_t* kesLevelPuzzle::MakeDigits(std::int32_t x, std::int32_t y,
+                                               std::int32_t* count) {
   const std::int32_t code = GetCellCode(x, y);
   *count = code < 0 ? 0 : code & CELL_COUNT;
   for (std::int32_t i = 0; i < *count; ++i) valuesBuffer_[i] = i;

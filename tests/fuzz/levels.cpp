@@ -1,13 +1,13 @@
 // Fuzz target: a level file read through the level loaders into a gameplay
 // pane of its own; a level it builds is then played for a few frames by a
 // scripted pointer (a press, a drag each way, a release) until its chips
-// have settled and any runs have fallen.
+// have settled and any runs have fallen. Inputs whose shuffles are long are
+// passed over, to keep the search quick.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "framework/Application.h"
-#include "framework/Mouse.h"
 #include "framework/SignalManager.h"
 #include "framework/Singleton.h"
 #include "framework/XMLDocumentLoad.h"
@@ -15,46 +15,31 @@
 #include "game/kesLevel.h"
 #include "game/kesLevelHolder.h"
 #include "gui/PaneObject.h"
-#include "platform/D3D8Test.h"
-#include "platform/Win32.h"
-#include "render/device/Gfx_DX8.h"
 #include "render/motion/UpdateList.h"
+#include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRenderer.h"
+#include "tests/game/FrameMouse.h"
 
 namespace {
 
-struct ScriptedMouse : Mouse {
-  math::vector2 position{0.0f, 0.0f};
-  bool down = false, before = false;
-  void Init(HWND, int, int) override {}
-  bool IsDown(int b) override { return b == 0 && down; }
-  bool WasReleased(int) override { return false; }
-  bool WasDoubleClicked(int) override { return false; }
-  bool IsUp(int b) override { return !IsDown(b); }
-  bool JustPressed(int b) override { return b == 0 && down && !before; }
-  bool JustReleased(int b) override { return b == 0 && !down && before; }
-  const math::vector2& GetPosition() override { return position; }
-  const math::vector2& GetRawPosition() override { return position; }
-  void SetPosition(const math::vector2& p) override { position = p; }
-  void Update() override { before = down; }
-};
+// Shuffles longer than this are passed over: the cut at a million turns is
+// tested elsewhere, and long shuffles only slow the search.
+constexpr long kMaxTurns = 10000;
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+bool Quick(const std::uint8_t* data, std::size_t size) {
+  const std::string text = fuzzfiles::Text(data, size);
+  long turns = 0;
+  for (const char* attribute : {"seed_turns", "time_turns"})
+    for (const std::string& v : fuzzfiles::Values(text, "Seed", attribute))
+      turns += std::labs(std::atol(v.c_str()));
+  return turns <= kMaxTurns;
+}
 
-ScriptedMouse* Start() {
-  d3dtest::InstallRecorder()->keepCalls = false;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "KesFuzzLevels";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "KesFuzzLevels", "KesFuzzLevels", WS_POPUP, 0, 0, 64, 64, nullptr,
-                                nullptr, nullptr, nullptr);
-  static RECT rect{0, 0, 64, 64};
-  Gfx* gfx = Gfx::Instance();
-  gfx->SetWindow(window, &rect, &rect, WS_POPUP, WS_POPUP);
-  gfx->Init(64, 64, true, 32, false, false);
+gametest::FrameMouse* Start() {
+  fuzzrenderer::Shared();
   SignalManager::Instance()->AddSignals(2);
   SetGlobalPause(false);
-  auto* mouse = new ScriptedMouse();
+  auto* mouse = new gametest::FrameMouse();
   Singleton<Mouse>::Replace(mouse);
   std::atexit([] { SingletonDestroyList::GetOrCreate()->DestroyAll(); });
   return mouse;
@@ -63,18 +48,15 @@ ScriptedMouse* Start() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static ScriptedMouse* mouse = Start();
-  std::FILE* f = std::fopen("fuzz_level.xml", "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static gametest::FrameMouse* mouse = Start();
+  if (!Quick(data, size) || !fuzzfiles::TakeXmlInput(data, size, 0)) return 0;
   PaneObject* pane = CreatePane(nullptr);
   auto* holder = new kesLevelHolder(pane);
   pane->SetCustomData(holder);
   {
     XMLDocumentLoad document(nullptr);
     document.SetUserData(holder);
-    document.Load("fuzz_level.xml");
+    document.Load("input.xml");
   }
   if (kesLevel* level = holder->GetLevel()) {
     kesChip* chip = nullptr;
@@ -96,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     level->SetDigits(!level->IsDigits());
   }
   delete pane;
+  fuzzrenderer::EndInput();
   return 0;
 }

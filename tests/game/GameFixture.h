@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "framework/Application.h"
-#include "framework/Mouse.h"
 #include "framework/SignalManager.h"
 #include "framework/XMLDocumentLoad.h"
 #include "game/kesChip.h"
@@ -20,28 +19,10 @@
 #include "gui/PaneObject.h"
 #include "render/scene/Model.h"
 #include "render/scene/SpriteAnim.h"
+#include "tests/game/FrameMouse.h"
 #include "tests/render/ModelFixture.h"
 
 namespace gametest {
-
-// Pressed and released as the frames see it: JustPressed holds for the
-// frame in which the button went down.
-struct FrameMouse : Mouse {
-  math::vector2 position{0.0f, 0.0f};
-  bool down = false;
-  bool before = false;
-  void Init(HWND, int, int) override {}
-  bool IsDown(int button) override { return button == 0 && down; }
-  bool WasReleased(int) override { return false; }
-  bool WasDoubleClicked(int) override { return false; }
-  bool IsUp(int button) override { return !IsDown(button); }
-  bool JustPressed(int button) override { return button == 0 && down && !before; }
-  bool JustReleased(int button) override { return button == 0 && !down && before; }
-  const math::vector2& GetPosition() override { return position; }
-  const math::vector2& GetRawPosition() override { return position; }
-  void SetPosition(const math::vector2& p) override { position = p; }
-  void Update() override { before = down; }
-};
 
 // Values that have models: 0 to 9 and the special chip's 100.
 inline std::vector<int> ModelValues() {
@@ -71,7 +52,8 @@ inline std::string ChipModels(const std::vector<int>& skip = {}) {
       xml += "<Model id=\"" + std::string(name) + std::to_string(i) +
              "\"><Sprite texture=\"chip.png\" w=\"8\" h=\"8\"/></Model>";
   for (const char* name : {"b_act", "b_cur", "b_done", "b_curdone"})
-    xml += std::string("<Model id=\"") + name + "\"><Rect xmin=\"0\" ymin=\"0\" xmax=\"20\" ymax=\"20\"/></Model>";
+    xml += std::string("<Model id=\"") + name +
+           "\"><Rect xmin=\"0\" ymin=\"0\" xmax=\"20\" ymax=\"20\"/></Model>";
   return xml + "</Models>";
 }
 
@@ -108,7 +90,9 @@ class GameFixture : public modeltest::ModelFixture {
 
   // The model a node shows; "" for none.
   std::string Shown(const Model* node) const {
-    return node->GetModelId() < 0 ? "" : gfx->GetModelName(static_cast<std::uint32_t>(node->GetModelId()));
+    return node->GetModelId() < 0
+               ? ""
+               : gfx->GetModelName(static_cast<std::uint32_t>(node->GetModelId()));
   }
   static int FrameOf(const kesChip* chip) {
     return chip->GetMainSprite() ? chip->GetMainSprite()->GetCurrentFrame() : -1;

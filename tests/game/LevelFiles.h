@@ -13,7 +13,8 @@ inline std::string ShiftPolicies(int count = 5) {
   std::string xml;
   for (int o = 0; o < 4; ++o) {
     xml += "<Policy val=\"" + std::to_string(o) + "\" num=\"" + std::to_string(count) + "\">";
-    for (int i = 0; i < count; ++i) xml += "<Act id=\"" + std::to_string((i + o + 1) % count) + "\"/>";
+    for (int i = 0; i < count; ++i)
+      xml += "<Act id=\"" + std::to_string((i + o + 1) % count) + "\"/>";
     xml += "</Policy>";
   }
   return xml;

@@ -1,10 +1,11 @@
 // Chips: the drag's frame arithmetic and its turns at both ends, settling
 // after a release, permutations, card patterns and their cut lines, the
 // pictures of revealed and unrevealed chips, hints, digits and falls.
-#include "game/kesChip.h"
-
 #include <gtest/gtest.h>
 
+#include "audio/SoundManager.h"
+#include "game/kesChip.h"
+#include "platform/DSoundTestHooks.h"
 #include "render/motion/UpdateList.h"
 #include "render/text/SpriteText.h"
 #include "tests/game/GameFixture.h"
@@ -61,9 +62,9 @@ TEST_F(Chips, AReleaseSettlesBackOrRunsOnToATurn) {
     float frame;  // where the release leaves the chip
     int value;    // shown once at rest
   } cases[] = {
-      {"5 across goes back", 1, 5.0f, 0},       {"15 across turns right", 1, 15.0f, 1},
-      {"4.9 across turns left", 1, 4.9f, 3},    {"5 down goes back", 2, 5.0f, 0},
-      {"15 down turns down", 2, 15.0f, 4},      {"14.9 down goes back", 2, 14.9f, 0},
+      {"5 across goes back", 1, 5.0f, 0},    {"15 across turns right", 1, 15.0f, 1},
+      {"4.9 across turns left", 1, 4.9f, 3}, {"5 down goes back", 2, 5.0f, 0},
+      {"15 down turns down", 2, 15.0f, 4},   {"14.9 down goes back", 2, 14.9f, 0},
       {"4 up turns up", 2, 4.0f, 2},
   };
   for (const Case& c : cases) {
@@ -235,4 +236,88 @@ TEST_F(Chips, AFallMovesTheChipAndItsCellAtOnce) {
   EXPECT_EQ(chip->GetCardOriginY(), 2);
   for (int i = 0; i < 60; ++i) UpdateList::Instance()->Update(0.1f);
   EXPECT_EQ(chip->GetPosition(), start + math::vector2(0.0f, 156.0f));
+}
+
+namespace {
+
+// A short silent WAV: 16-bit mono at 22,050 Hz.
+std::string SilentWav() {
+  auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::string samples(4410, '\0');
+  const std::string fmt = std::string("\x01\x00\x01\x00", 4) + u32(22050) + u32(44100) +
+                          std::string("\x02\x00\x10\x00", 4);
+  const std::string body = "WAVEfmt " + u32(16) + fmt + "data" + u32(samples.size()) + samples;
+  return "RIFF" + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+class ChipSounds : public Chips {
+ protected:
+  void SetUp() override {
+    Chips::SetUp();
+    platformtest::SetManualMixing(true);
+    ASSERT_TRUE(SoundManager::Instance()->InitDirectSound());
+    const std::string wav = Write("silence.wav", SilentWav());
+    for (const char* name : {"rotate", "click", "win"}) {
+      SoundDef def;
+      def.name = name;
+      ASSERT_TRUE(SoundManager::Instance()->AddSound(def, wav.c_str()));
+    }
+  }
+  void TearDown() override {
+    Chips::TearDown();
+    platformtest::SetManualMixing(false);
+  }
+  // Whether the sound's one copy plays; it is stopped for the next look.
+  bool Played(const char* name) {
+    SoundManager* sounds = SoundManager::Instance();
+    const SoundHandle h = sounds->FindSound(name)->buffers[0];
+    const bool playing = sounds->IsPlaying(h);
+    sounds->Stop(h);
+    return playing;
+  }
+};
+
+}  // namespace
+
+TEST_F(ChipSounds, OnlyARevealedChipThatTheDragLeadsPlaysItsTurns) {
+  level = LoadLevel(SolvedPuzzle({"55"}, R"(<Card val="0" x="2" y="1"><Row val="X0"/></Card>)"));
+  ASSERT_NE(level, nullptr);
+  kesChip* lead = level->ChipAt(0, 0);
+  kesChip* card = level->ChipAt(1, 0);
+  lead->Drag(1, 40.0f, true);
+  EXPECT_EQ(card->GetValue(), 1);
+  EXPECT_TRUE(Played("rotate"));
+  card->Drag(1, 40.0f, false);
+  EXPECT_EQ(card->GetValue(), 2);
+  EXPECT_FALSE(Played("rotate"));
+  card->RotateWithEffects(0);
+  EXPECT_TRUE(Played("rotate"));
+  auto* hidden = new kesChip(5, level);
+  const int values[5] = {0, 1, 2, 3, 4};
+  hidden->Init(0, 0, values, &level->GetPolicies()[4], level->GetCards(), 0, 0);
+  hidden->RotateWithEffects(0);
+  hidden->Drag(1, 40.0f, true);
+  EXPECT_FALSE(Played("rotate"));
+
+  // A press on an active chip clicks; a solved board wins once.
+  mouse->position = At(lead);
+  mouse->down = true;
+  Frame(level);
+  EXPECT_TRUE(Played("click"));
+  mouse->down = false;
+  Frame(level);
+  EXPECT_FALSE(Played("win"));
+  lead->Rotate(0);
+  lead->Rotate(0);
+  lead->Rotate(0);
+  lead->Rotate(0);
+  card->Rotate(0);
+  card->Rotate(0);
+  lead->QueueSettle();
+  Frame(level);
+  EXPECT_TRUE(Played("win"));
+  EXPECT_FLOAT_EQ(level->GetWinCountdown(), 1.5f);
 }

@@ -3,8 +3,6 @@
 // start of a level and its file, the type button, winning and the win
 // panel's buttons, the digit keys, the web link, and the player's file
 // after each step.
-#include "game/kesApplication.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "framework/Profile.h"
 #include "framework/SignalManager.h"
 #include "framework/Timer.h"
+#include "game/kesApplication.h"
 #include "game/kesLevel.h"
 #include "game/kesLevelHolder.h"
 #include "game/kesProfile.h"
@@ -43,11 +42,18 @@ std::string MenuPanel() {
   for (int i = 0; i <= 41; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "b_%02i", i);
-    xml += std::string("<PanelControl type=\"Button\" name=\"") + name +
-           "\" mdl_idx=\"b_plain\"><Action name=\"startlevel\"/></PanelControl>";
+    // Ten a row, 40 pixels apart.
+    const std::string at = " x=\"" + std::to_string(100 + 40 * (i % 10)) + "\" y=\"" +
+                           std::to_string(100 + 40 * (i / 10)) + "\"";
+    xml += std::string("<PanelControl type=\"Button\" name=\"") + name + "\"" + at +
+           " mdl_idx=\"b_plain\"><Action name=\"startlevel\"/></PanelControl>";
   }
-  xml += "<PanelControl type=\"Button\" name=\"site\" mdl_idx=\"b_plain\"><Action name=\"url\"/></PanelControl>";
-  xml += "<PanelControl type=\"Button\" name=\"other\" mdl_idx=\"b_plain\"><Action name=\"startlevel\"/></PanelControl>";
+  xml +=
+      "<PanelControl type=\"Button\" name=\"site\" mdl_idx=\"b_plain\"><Action "
+      "name=\"url\"/></PanelControl>";
+  xml +=
+      "<PanelControl type=\"Button\" name=\"other\" mdl_idx=\"b_plain\"><Action "
+      "name=\"startlevel\"/></PanelControl>";
   return xml + "</Panel>";
 }
 
@@ -72,7 +78,8 @@ class GameApp : public ::testing::Test {
     profiles_ = docs_ + "/ZELT/Kestrune Puzzle/Profiles";
     Put("Data/config.xml", R"(<Config><Initialisation local="EN"/>
         <Data name="Data/models.xml"/><Data name="Data/panels.xml"/></Config>)");
-    Put("Data/models.xml", gametest::ChipModels().insert(8, "<Model id=\"b_plain\"><Rect xmax=\"5\"/></Model>"));
+    Put("Data/models.xml", gametest::ChipModels().insert(
+                               8, "<Model id=\"b_plain\"><Rect xmax=\"20\" ymax=\"20\"/></Model>"));
     Put("Data/panels.xml", "<Panels>" + MenuPanel() + kGamePanels + "</Panels>");
     Put("level001.xml", gametest::SolvedPuzzle({"55"}, "<LevelText val=\"first\"/>"));
     Put("level005.xml", gametest::SolvedPuzzle({"555"}, "", "help=\"false\" digits=\"true\""));
@@ -100,10 +107,30 @@ class GameApp : public ::testing::Test {
   }
   // The start-up as the entry function runs it, then a mouse the test
   // moves.
-  void Start() {
-    ASSERT_TRUE(app_->Initialize(g_AppTitle, &CreateRenderer, nullptr)) << (app_->GetError() ? app_->GetError() : "");
+  void Start(bool handMouse = true) {
+    ASSERT_TRUE(app_->Initialize(g_AppTitle, &CreateRenderer, nullptr))
+        << (app_->GetError() ? app_->GetError() : "");
+    if (!handMouse) return;
     mouse_ = new FrameMouse();
     Singleton<Mouse>::Replace(mouse_);
+  }
+  // The program's own step, after the window's messages: what a user's
+  // input does reaches it as it would in the frame loop.
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      g_ticks += kFrameTicks;
+      app_->RunStep();
+    }
+  }
+  void PostClick(int x, int y) {
+    platformtest::MouseMove(app_->GetWindow(), x, y);
+    Step(2);
+    platformtest::MouseButton(app_->GetWindow(), 0, true);
+    Step(2);
+    platformtest::MouseButton(app_->GetWindow(), 0, false);
+    Step(2);
   }
   // One frame of the whole program, 1/16 s after the last.
   void Frame() {
@@ -123,7 +150,9 @@ class GameApp : public ::testing::Test {
     if (!model || model->GetModelId() < 0) return "";
     return Gfx::Instance()->GetModelName(static_cast<std::uint32_t>(model->GetModelId()));
   }
-  kesProfile* Player() { return dynamic_cast<kesProfile*>(Profile::Instance()->GetCurrentProfile()); }
+  kesProfile* Player() {
+    return dynamic_cast<kesProfile*>(Profile::Instance()->GetCurrentProfile());
+  }
   kesLevelHolder* Holder() {
     PaneObject* pane = PanelManager::Instance()->FindPanel("Gameplay");
     return pane ? dynamic_cast<kesLevelHolder*>(pane->GetCustomData()) : nullptr;
@@ -317,8 +346,9 @@ TEST_F(GameApp, TheWinPanelsButtons) {
     int current;
     int played;  // -1: nothing opens
     const char* panel;
-  } cases[] = {{"rs_again", 7, 7, "Gameplay"}, {"prev", 7, 6, "Gameplay"}, {"prev", 1, -1, "Win"},
-               {"next", 7, 8, "Gameplay"},     {"next", 40, -1, "Win"},    {"ok", 40, -1, "MainMenu"}};
+  } cases[] = {{"rs_again", 7, 7, "Gameplay"}, {"prev", 7, 6, "Gameplay"},
+               {"prev", 1, -1, "Win"},         {"next", 7, 8, "Gameplay"},
+               {"next", 40, -1, "Win"},        {"ok", 40, -1, "MainMenu"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " at " + std::to_string(c.current));
     PanelManager::Instance()->NewPanel("Win", nullptr);
@@ -374,7 +404,8 @@ TEST_F(GameApp, TheWebLinkOpensOnlyWebAddressesWithTheDesktopsOpener) {
     ASSERT_TRUE(PanelManager::Instance()->LoadLocalisation("strings.txt"));
   };
   setenv("PATH", bin.c_str(), 1);
-  for (const char16_t* refused : {u"file:///etc/passwd", u"HTTP://x", u"javascript:x", u"/usr/bin/xterm", u""}) {
+  for (const char16_t* refused :
+       {u"file:///etc/passwd", u"HTTP://x", u"javascript:x", u"/usr/bin/xterm", u""}) {
     strings(refused);
     Click("site");
   }
@@ -393,4 +424,36 @@ TEST_F(GameApp, TheWebLinkOpensOnlyWebAddressesWithTheDesktopsOpener) {
   Click("site");
   setenv("PATH", path.c_str(), 1);
   EXPECT_TRUE(Logged("Can't open url:http://example.org/"));
+}
+
+TEST_F(GameApp, PostedClicksAndADragPlayTheFirstLevel) {
+  Start(false);
+  PanelManager::Instance()->NewPanel("MainMenu", nullptr);
+  Step(4);
+  // b_01 stands at (140, 100), 20 pixels square.
+  PostClick(150, 110);
+  EXPECT_EQ(Shown("b_01"), "b_cur");
+  EXPECT_EQ(Player()->GetCurrentLevel(), 1);
+  PostClick(150, 110);
+  Step(4);
+  ASSERT_NE(Holder(), nullptr);
+  kesLevel* level = Holder()->GetLevel();
+  ASSERT_NE(level, nullptr);
+  // The chip follows the pointer at 0.7 of its movement: 70 pixels right
+  // turn it once, past the end of its animation, and it settles back.
+  kesChip* chip = level->ChipAt(0, 0);
+  const math::vector2 at = chip->GetWorldPosition();
+  HWND window = app_->GetWindow();
+  platformtest::MouseMove(window, static_cast<int>(at.x), static_cast<int>(at.y));
+  Step(2);
+  platformtest::MouseButton(window, 0, true);
+  Step(2);
+  for (int dx = 10; dx <= 70; dx += 10) {
+    platformtest::MouseMove(window, static_cast<int>(at.x) + dx, static_cast<int>(at.y));
+    Step();
+  }
+  platformtest::MouseButton(window, 0, false);
+  Step(40);
+  EXPECT_EQ(chip->GetValue(), 1);
+  EXPECT_FLOAT_EQ(chip->GetFrame(), 10.0f);
 }

@@ -1,11 +1,10 @@
 // Level files: the kinds, the flags, rows of every parent, cards, orients,
 // policies and their limits, the level text, and files that are refused.
-#include "game/LevelLoad.h"
-
 #include <gtest/gtest.h>
 
 #include <typeinfo>
 
+#include "game/LevelLoad.h"
 #include "game/kesChip.h"
 #include "game/kesLevelFlipflop.h"
 #include "game/kesLevelPuzzle.h"
@@ -34,8 +33,10 @@ TEST_F(LevelFiles, TheTypeChoosesTheKindExactly) {
   struct Case {
     const char* type;
     const std::type_info& kind;
-  } cases[] = {{"PUZZLE", typeid(kesLevelPuzzle)}, {"FLIPFLOP", typeid(kesLevelFlipflop)},
-               {"puzzle", typeid(kesLevel)},       {"", typeid(kesLevel)},
+  } cases[] = {{"PUZZLE", typeid(kesLevelPuzzle)},
+               {"FLIPFLOP", typeid(kesLevelFlipflop)},
+               {"puzzle", typeid(kesLevel)},
+               {"", typeid(kesLevel)},
                {"MATCH", typeid(kesLevel)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -74,9 +75,9 @@ TEST_F(LevelFiles, RowsSetTheCellCodesCharacterByCharacter) {
   ASSERT_NE(level, nullptr);
   const std::int32_t a = kesLevel::CELL_ACTIVE, none = kesLevel::CELL_NO_CHIP;
   const std::vector<std::int32_t> expected = {
-      1 | a, 2, 0x50 | a, 4, 0 | a,  // the row is four long; the fifth cell stays 0
-      9, none, 0, none, 0,           // 'x' and '#' have no chip
-      5, 0, 0, a, 0};                // the fourth row is past the board
+      1 | a, 2,    0x50 | a, 4,    0 | a,  // the row is four long; the fifth cell stays 0
+      9,     none, 0,        none, 0,      // 'x' and '#' have no chip
+      5,     0,    0,        a,    0};     // the fourth row is past the board
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
@@ -104,7 +105,8 @@ TEST_F(LevelFiles, TheCardExampleTurnsTheThreeChipsBelow) {
 }
 
 TEST_F(LevelFiles, CardsOfDifferentSizesReadNothingOutsideTheirOwn) {
-  kesLevel* level = LoadLevel(SolvedPuzzle({"555"}, R"(<Card val="0" x="1" y="1"><Row val="X"/></Card>
+  kesLevel* level =
+      LoadLevel(SolvedPuzzle({"555"}, R"(<Card val="0" x="1" y="1"><Row val="X"/></Card>
       <Card val="1" x="3" y="1"><Row val="1X1"/></Card><Card val="7" x="2" y="2"/>)"));
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->GetCardWidth(), 3);
@@ -127,8 +129,12 @@ TEST_F(LevelFiles, OrientsAndTheSeedsDefaults) {
       {"<Seed val=\"9\" seed_turns=\"0\" orients=\"0x2\"/>", 9, 0, 0, {0, 2}},
       {"<Seed val=\"9\" seed_turns=\"0\" orients=\"\"/>", 9, 0, 0, {}},
       {"<Seed seed_turns=\"0\" time_turns=\"0\"/>", 0, 0, 0, {0, 1, 2, 3}},
-      {"<Seed val=\"2\" seed_turns=\"0\" orients=\"31\"/><Seed val=\"3\" seed_turns=\"0\" orients=\"3\"/>", 3, 0,
-       0, {3, 1, 3}},
+      {"<Seed val=\"2\" seed_turns=\"0\" orients=\"31\"/><Seed val=\"3\" seed_turns=\"0\" "
+       "orients=\"3\"/>",
+       3,
+       0,
+       0,
+       {3, 1, 3}},
       {"", 1234, 1, 0, {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
@@ -143,7 +149,8 @@ TEST_F(LevelFiles, OrientsAndTheSeedsDefaults) {
 }
 
 TEST_F(LevelFiles, PoliciesKeepWhatFitsTheirTable) {
-  kesLevel* level = LoadLevel(R"(<Level type="PUZZLE" x="1" y="1" num="4"><Array><Row val="3"/></Array>
+  kesLevel* level =
+      LoadLevel(R"(<Level type="PUZZLE" x="1" y="1" num="4"><Array><Row val="3"/></Array>
       <Policy val="0" num="3"><Act id="2"/><Act id="0"/><Act id="1"/><Act id="3"/></Policy>
       <Policy val="1" num="3"><Act id="-4"/><Act id="9"/></Policy>
       <Policy val="4" num="3"><Act id="1"/></Policy>
@@ -191,10 +198,13 @@ TEST_F(LevelFiles, BoardsAndCardsOutsideTheirLimitsAreRefused) {
       {"<Level x=\"0\" y=\"3\"/>", false, "Level refused: board 0 x 3"},
       {"<Level x=\"33\" y=\"1\"/>", false, "Level refused: board 33 x 1"},
       {"<Level x=\"4\" y=\"-1\"/>", false, "Level refused: board 4 x -1"},
-      {"<Level x=\"2000000000\" y=\"2000000000\"/>", false, "Level refused: board 2000000000 x 2000000000"},
+      {"<Level x=\"2000000000\" y=\"2000000000\"/>", false,
+       "Level refused: board 2000000000 x 2000000000"},
       {"<Level x=\"32\" y=\"32\"/>", true, nullptr},
-      {"<Level x=\"1\" y=\"1\"><Card val=\"0\" x=\"17\" y=\"1\"/></Level>", false, "Level refused: card 17 x 1"},
-      {"<Level x=\"1\" y=\"1\"><Card val=\"9\" x=\"1\" y=\"-2\"/></Level>", false, "Level refused: card 1 x -2"},
+      {"<Level x=\"1\" y=\"1\"><Card val=\"0\" x=\"17\" y=\"1\"/></Level>", false,
+       "Level refused: card 17 x 1"},
+      {"<Level x=\"1\" y=\"1\"><Card val=\"9\" x=\"1\" y=\"-2\"/></Level>", false,
+       "Level refused: card 1 x -2"},
       {"<Level x=\"1\" y=\"1\"><Card val=\"0\" x=\"16\" y=\"16\"/></Level>", true, nullptr},
   };
   for (const Case& c : cases) {
@@ -218,7 +228,8 @@ TEST_F(LevelFiles, ALevelWithoutAHolderIsNotBuilt) {
 }
 
 TEST_F(LevelFiles, TheLevelTextGoesToThePanesTextControl) {
-  const std::string path = Write("level.xml", SolvedPuzzle({"5"}, "<LevelText val=\"Turn them all to n\xC3\xBAll\"/>"));
+  const std::string path =
+      Write("level.xml", SolvedPuzzle({"5"}, "<LevelText val=\"Turn them all to n\xC3\xBAll\"/>"));
   pane = CreatePane(nullptr);
   auto* other = new PanelControl("texture");
   other->SetParent(pane);

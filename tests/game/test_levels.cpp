@@ -1,14 +1,13 @@
 // The level base: the press and the drag axis, settling, the match-three
 // runs with their flash, fall and refill, the win countdown and signal 20,
 // and the help and digits switches.
-#include "game/kesLevel.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "framework/SignalManager.h"
 #include "game/kesChip.h"
+#include "game/kesLevel.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/LevelFiles.h"
 
@@ -65,7 +64,8 @@ class Levels : public GameFixture {
   std::vector<int> Groups(const kesLevel* level) {
     std::vector<int> g;
     for (int y = 0; y < level->GetHeight(); ++y)
-      for (int x = 0; x < level->GetWidth(); ++x) g.push_back(level->ChipAt(x, y)->GetGroup() >= 0 ? 1 : 0);
+      for (int x = 0; x < level->GetWidth(); ++x)
+        g.push_back(level->ChipAt(x, y)->GetGroup() >= 0 ? 1 : 0);
     return g;
   }
   std::vector<std::string> MoveLines() {
@@ -83,9 +83,12 @@ TEST_F(Levels, TheDragAxisIsChosenOnTheWholeMovementSinceThePress) {
     int dx, dy;
     int axis;
     float frame;  // of the pressed chip after the move
-  } cases[] = {{5, 3, 0, 10.0f},           {6, 3, 1, 10.0f + 0.7f * 6 * 20 / 78},
-               {3, 6, 2, 10.0f + 0.7f * 6 * 20 / 78}, {-6, 3, 1, 10.0f - 0.7f * 6 * 20 / 78},
-               {3, -5, 0, 10.0f},          {0, 0, 0, 10.0f}};
+  } cases[] = {{5, 3, 0, 10.0f},
+               {6, 3, 1, 10.0f + 0.7f * 6 * 20 / 78},
+               {3, 6, 2, 10.0f + 0.7f * 6 * 20 / 78},
+               {-6, 3, 1, 10.0f - 0.7f * 6 * 20 / 78},
+               {3, -5, 0, 10.0f},
+               {0, 0, 0, 10.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
     kesLevel* level = LoadLevel(SolvedPuzzle({"555", "555", "555"}));
@@ -111,7 +114,8 @@ TEST_F(Levels, TheDragAxisIsChosenOnTheWholeMovementSinceThePress) {
 }
 
 TEST_F(Levels, APressHitsOnlyActiveChipsAndNothingElse) {
-  kesLevel* level = LoadLevel(gametest::LevelOf("PUZZLE", {"55"}, "<Activity><Row val=\".#\"/></Activity>"));
+  kesLevel* level =
+      LoadLevel(gametest::LevelOf("PUZZLE", {"55"}, "<Activity><Row val=\".#\"/></Activity>"));
   ASSERT_NE(level, nullptr);
   mouse->position = At(level->ChipAt(0, 0));
   mouse->down = true;
@@ -155,8 +159,9 @@ TEST_F(Levels, ARunOfFiveVanishesTogetherAndTheRowAboveFalls) {
   }
   EXPECT_EQ(frames, 10);
   EXPECT_EQ(level->GetMatchState(), kesLevel::MATCH_FALL);
-  EXPECT_EQ(MoveLines(), (Lines{"Move from:0 0 To:0 1", "Move from:1 0 To:1 1", "Move from:2 0 To:2 1",
-                                "Move from:3 0 To:3 1", "Move from:4 0 To:4 1"}));
+  EXPECT_EQ(MoveLines(),
+            (Lines{"Move from:0 0 To:0 1", "Move from:1 0 To:1 1", "Move from:2 0 To:2 1",
+                   "Move from:3 0 To:3 1", "Move from:4 0 To:4 1"}));
   for (int x = 0; x < 5; ++x) {
     EXPECT_EQ(level->ChipAt(x, 1), above[x]);
     EXPECT_EQ(above[x]->GetBoardY(), 1);
@@ -199,7 +204,8 @@ TEST_F(Levels, TheWinCountdownHoldsInputThenSignalsEveryFrame) {
   ASSERT_NE(level, nullptr);
   std::vector<int> won;
   SignalConnection listener;
-  listener.Connect(GetSignal(SIGNAL_LEVEL_WON), [&](SignalValue v) { won.push_back(static_cast<int>(v)); });
+  listener.Connect(GetSignal(SIGNAL_LEVEL_WON),
+                   [&](SignalValue v) { won.push_back(static_cast<int>(v)); });
   Click(level, level->ChipAt(0, 0));
   EXPECT_FLOAT_EQ(level->GetWinCountdown(), 1.5f);
   // 0.25 s frames add up to the delay exactly; the level is still won.
@@ -258,7 +264,8 @@ TEST_F(Levels, SizeIndicesAndTheBoardsCorner) {
     EXPECT_EQ(level.GetSizeIndex(), c.kept);
     delete pane;
   }
-  kesLevel* level = LoadLevel(SolvedPuzzle({"555"}, "<Position x=\"100.9\" y=\"50\"/>", "size=\"1\""));
+  kesLevel* level =
+      LoadLevel(SolvedPuzzle({"555"}, "<Position x=\"100.9\" y=\"50\"/>", "size=\"1\""));
   ASSERT_NE(level, nullptr);
   // The centre less half the board, cut toward zero.
   EXPECT_EQ(level->GetOrigin(), math::vector2(-4.0f, 15.0f));

@@ -1,11 +1,10 @@
 // Puzzle and flip-flop levels: the seeded shuffle and its bags, the win
 // test, the flip-flop's own permutations and its horizontal-only drags.
-#include "game/kesLevelPuzzle.h"
-
 #include <gtest/gtest.h>
 
 #include "game/kesChip.h"
 #include "game/kesLevelFlipflop.h"
+#include "game/kesLevelPuzzle.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/LevelFiles.h"
 
@@ -18,7 +17,8 @@ using gametest::SolvedPuzzle;
 // Chips of two values whose orient `swapping` exchanges them; the others
 // have no permutation.
 std::string SwapPolicy(int swapping) {
-  return "<Policy val=\"" + std::to_string(swapping) + "\" num=\"2\"><Act id=\"1\"/><Act id=\"0\"/></Policy>";
+  return "<Policy val=\"" + std::to_string(swapping) +
+         "\" num=\"2\"><Act id=\"1\"/><Act id=\"0\"/></Policy>";
 }
 
 int CountOf(const std::vector<int>& values, int v) {
@@ -65,9 +65,9 @@ TEST_F(Puzzles, AChipThatShowsAHundredKeepsTheLevelFromBeingWon) {
 }
 
 TEST_F(Puzzles, TheSameFileGivesTheSameBoard) {
-  const std::string file = LevelOf("PUZZLE", {"5555", "5555"},
-                                   "<Seed val=\"1234\" seed_turns=\"7\" orients=\"0123\"/>" +
-                                       gametest::ShiftPolicies());
+  const std::string file =
+      LevelOf("PUZZLE", {"5555", "5555"},
+              "<Seed val=\"1234\" seed_turns=\"7\" orients=\"0123\"/>" + gametest::ShiftPolicies());
   kesLevel* first = LoadLevel(file);
   ASSERT_NE(first, nullptr);
   std::vector<std::vector<int>> boards;
@@ -84,8 +84,8 @@ TEST_F(Puzzles, TheSameFileGivesTheSameBoard) {
   EXPECT_NE(gametest::GameFixture::Values(first), std::vector<int>(8, 0));
 
   // One seeded turn of one chip: one chip alone leaves 0.
-  kesLevel* one = LoadLevel(LevelOf("PUZZLE", {"5555"}, "<Seed val=\"1234\" seed_turns=\"1\"/>" +
-                                                            gametest::ShiftPolicies()));
+  kesLevel* one = LoadLevel(LevelOf(
+      "PUZZLE", {"5555"}, "<Seed val=\"1234\" seed_turns=\"1\"/>" + gametest::ShiftPolicies()));
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(CountOf(gametest::GameFixture::Values(one), 0), 3);
 }
@@ -100,9 +100,10 @@ TEST_F(Puzzles, EveryChipAndEveryOrientIsDrawnOnceBeforeAnyTwice) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(Values(level), std::vector<int>(8, 1));
     // Four turns over the four orients: only one was orient 2.
-    kesLevel* orients = LoadLevel(LevelOf("PUZZLE", {"2222"},
-                                          "<Seed val=\"" + std::to_string(seed) +
-                                              "\" seed_turns=\"4\" orients=\"0123\"/>" + SwapPolicy(2)));
+    kesLevel* orients =
+        LoadLevel(LevelOf("PUZZLE", {"2222"},
+                          "<Seed val=\"" + std::to_string(seed) +
+                              "\" seed_turns=\"4\" orients=\"0123\"/>" + SwapPolicy(2)));
     ASSERT_NE(orients, nullptr);
     EXPECT_EQ(CountOf(Values(orients), 1), 1);
   }
@@ -113,10 +114,13 @@ TEST_F(Puzzles, NothingToDrawFromLeavesTheBoardUnshuffled) {
     const char* what;
     std::string file;
   } cases[] = {
-      {"no orient", LevelOf("PUZZLE", {"55"}, "<Seed val=\"5\" seed_turns=\"9\" orients=\"x\"/>" +
-                                                  gametest::ShiftPolicies())},
-      {"no active chip", "<Level type=\"PUZZLE\" x=\"2\" y=\"1\" num=\"5\"><Array><Row val=\"55\"/></Array>"
-                         "<Seed val=\"5\" seed_turns=\"9\"/>" + gametest::ShiftPolicies() + "</Level>"},
+      {"no orient",
+       LevelOf("PUZZLE", {"55"},
+               "<Seed val=\"5\" seed_turns=\"9\" orients=\"x\"/>" + gametest::ShiftPolicies())},
+      {"no active chip",
+       "<Level type=\"PUZZLE\" x=\"2\" y=\"1\" num=\"5\"><Array><Row val=\"55\"/></Array>"
+       "<Seed val=\"5\" seed_turns=\"9\"/>" +
+           gametest::ShiftPolicies() + "</Level>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,10 +139,10 @@ TEST_F(Puzzles, AFlipflopChipShiftsItsListOnePlaceEitherWay) {
   } cases[] = {{"right", 15.0f, {1, 2, 3, 0}}, {"left", 4.0f, {3, 0, 1, 2}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    kesLevel* level =
-        LoadLevel("<Level type=\"FLIPFLOP\" x=\"1\" y=\"1\" num=\"4\"><Array><Row val=\"4\"/></Array>"
-                  "<Activity><Row val=\"#\"/></Activity><Seed seed_turns=\"0\"/>"
-                  "<Policy val=\"0\" num=\"4\"><Act id=\"3\"/></Policy></Level>");
+    kesLevel* level = LoadLevel(
+        "<Level type=\"FLIPFLOP\" x=\"1\" y=\"1\" num=\"4\"><Array><Row val=\"4\"/></Array>"
+        "<Activity><Row val=\"#\"/></Activity><Seed seed_turns=\"0\"/>"
+        "<Policy val=\"0\" num=\"4\"><Act id=\"3\"/></Policy></Level>");
     ASSERT_NE(dynamic_cast<kesLevelFlipflop*>(level), nullptr);
     kesChip* chip = level->ChipAt(0, 0);
     chip->Drag(1, (c.frame - 10.0f) * 78.0f / 20.0f, true);
@@ -150,8 +154,9 @@ TEST_F(Puzzles, AFlipflopChipShiftsItsListOnePlaceEitherWay) {
     EXPECT_EQ(chip->GetValues(), c.values);
   }
   // A vertical drag never starts.
-  kesLevel* level = LoadLevel("<Level type=\"FLIPFLOP\" x=\"1\" y=\"1\" num=\"12\"><Array><Row val=\"4\"/>"
-                              "</Array><Activity><Row val=\"#\"/></Activity><Seed seed_turns=\"0\"/></Level>");
+  kesLevel* level = LoadLevel(
+      "<Level type=\"FLIPFLOP\" x=\"1\" y=\"1\" num=\"12\"><Array><Row val=\"4\"/>"
+      "</Array><Activity><Row val=\"#\"/></Activity><Seed seed_turns=\"0\"/></Level>");
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->GetPolicies().size(), 12u);
   EXPECT_EQ(level->GetPolicies()[11][0].size(), 12u);
@@ -169,8 +174,10 @@ TEST_F(Puzzles, AFlipflopChipShiftsItsListOnePlaceEitherWay) {
 }
 
 TEST_F(Puzzles, AnOversizedShuffleIsCut) {
-  kesLevel* level = LoadLevel(LevelOf("PUZZLE", {"2"}, "<Seed val=\"3\" seed_turns=\"2000000000\" "
-                                                       "time_turns=\"2000000000\"/>" + SwapPolicy(0)));
+  kesLevel* level = LoadLevel(LevelOf("PUZZLE", {"2"},
+                                      "<Seed val=\"3\" seed_turns=\"2000000000\" "
+                                      "time_turns=\"2000000000\"/>" +
+                                          SwapPolicy(0)));
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(testenv::ReadLines(logPath).back(), "Shuffle cut:4000000000 turns to 1000000");
   // An even number of swaps of the one chip.
