@@ -6,22 +6,12 @@
 #include "framework/Documents.h"
 #include "framework/File.h"
 #include "framework/Singleton.h"
+#include "game/kesApplication.h"
 #include "platform/Win32.h"
 #include "render/device/Gfx.h"
 
 namespace {
 Gfx* CreateRenderer() { return Gfx::Instance(); }
-
-// Until the game's application class is in place, the engine's own runs,
-// starting up from the configuration as the game's will.
-class EngineApplication : public Application, public Singleton<EngineApplication> {
- public:
-  EngineApplication() : Application(nullptr) { g_Version = "1.3"; }
-  bool OnInit() override {
-    if (!Application::OnInit()) return false;
-    return LoadConfig("Data/config.xml", true);
-  }
-};
 }  // namespace
 
 int main() {
@@ -34,8 +24,8 @@ int main() {
     SetCurrentDirectoryA(path);
   }
 
-  if (!Singleton<EngineApplication>::Exists()) Singleton<EngineApplication>::Create();
-  Application* app = Singleton<EngineApplication>::Instance();
+  if (!Singleton<kesApplication>::Exists()) Singleton<kesApplication>::Create();
+  Application* app = Singleton<kesApplication>::Instance();
   app->SetInstance(nullptr);
 
   // Data comes from a pack behind the program, else "kp.dat", else loose

@@ -301,7 +301,8 @@ int Profile::CreateProfile(const char* name) {
     // A file the list did not know (its common file was refused): the
     // player's progress is kept, and later players get ids above its own.
     const std::int64_t id = static_cast<std::int32_t>(record_->GetProfileId());
-    if (id >= g_NextProfileId && id < INT32_MAX) g_NextProfileId = static_cast<std::int32_t>(id + 1);
+    if (id >= g_NextProfileId && id < INT32_MAX)
+      g_NextProfileId = static_cast<std::int32_t>(id + 1);
     SaveCommon();
     return PROFILE_MADE;
   }
@@ -362,9 +363,7 @@ bool Profile::FillScores(OnlineScores* request) {
   return common_ ? common_->FillScores(request) : false;
 }
 
-const char* Profile::GetModeName(int mode) {
-  return common_ ? common_->GetModeName(mode) : "Mode";
-}
+const char* Profile::GetModeName(int mode) { return common_ ? common_->GetModeName(mode) : "Mode"; }
 
 void Profile::SetCopyNumber(std::int32_t value) {
   if (value < 1 || g_CopyNumber != 0) return;

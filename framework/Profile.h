@@ -36,12 +36,12 @@ class Profile : public Singleton<Profile>, public Saver {
  public:
   // What CreateProfile, SelectProfile and DeleteProfile give.
   enum Result : int {
-    PROFILE_MADE = 0,            // CreateProfile: a new player; DeleteProfile: another one went
-    PROFILE_EXISTS = 1,          // CreateProfile: the player was there and is selected
-    PROFILE_CURRENT_DELETED = 2, // a neighbour is current now
-    PROFILE_NAME_REFUSED = 3,    // the name cannot be a file name
-    PROFILE_NOT_FOUND = 4,       // index outside the list, or the file cannot be loaded
-    PROFILE_LAST_DELETED = 7,    // no player is left
+    PROFILE_MADE = 0,             // CreateProfile: a new player; DeleteProfile: another one went
+    PROFILE_EXISTS = 1,           // CreateProfile: the player was there and is selected
+    PROFILE_CURRENT_DELETED = 2,  // a neighbour is current now
+    PROFILE_NAME_REFUSED = 3,     // the name cannot be a file name
+    PROFILE_NOT_FOUND = 4,        // index outside the list, or the file cannot be loaded
+    PROFILE_LAST_DELETED = 7,     // no player is left
   };
   static constexpr const char* kCommonFile = "common.dat";
   static constexpr std::int32_t kCommonVersion = 3;
@@ -83,7 +83,7 @@ class Profile : public Singleton<Profile>, public Saver {
   bool LoadProfile(const char* name);
   bool SaveProfile();
 
-  const char* GetCurrentName() const;  // null when none
+  const char* GetCurrentName() const;             // null when none
   const char* GetName(std::int32_t index) const;  // null outside the list
   // -1 without a current player or record.
   std::int32_t GetCurrentId() const;

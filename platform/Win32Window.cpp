@@ -498,6 +498,8 @@ BOOL ShowWindow(HWND h, int command) {
   if (command == SW_HIDE) {
     SDL_HideWindow(w->sdl);
     w->style &= ~WS_VISIBLE;
+  } else if (command == SW_MINIMIZE) {
+    SDL_MinimizeWindow(w->sdl);
   } else {
     SDL_ShowWindow(w->sdl);
     w->style |= WS_VISIBLE;

@@ -21,7 +21,8 @@
 struct FileBytes {
   std::string bytes;
   FileBytes& Int(std::int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
     return *this;
   }
   FileBytes& Float(float f) {
@@ -86,7 +87,9 @@ class ProfileFixture : public ::testing::Test {
     if (!p->Load()) p->CreateProfile("Player");
     return p;
   }
-  kesProfile* Current() { return static_cast<kesProfile*>(Profile::Instance()->GetCurrentProfile()); }
+  kesProfile* Current() {
+    return static_cast<kesProfile*>(Profile::Instance()->GetCurrentProfile());
+  }
 
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   std::string Read(const std::string& name) const { return testenv::ReadFile(File(name)); }

@@ -10,6 +10,8 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
+#include "gui/PanelControl.h"
+#include "render/scene/Sprite.h"
 #include "tests/game/ProfileFixture.h"
 
 namespace {
@@ -215,7 +217,8 @@ TEST_F(Profiles, ADamagedCommonFileIsRefusedAndNoProgressIsLost) {
     cases.push_back({"cut at " + std::to_string(n), good.bytes.substr(0, n)});
   auto patched = [&](std::size_t at, std::int32_t v) {
     std::string b = good.bytes;
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
     return b;
   };
   const std::size_t pairCount = 4, pairText = 12, current = 40, nameCount = 44, firstName = 48;
@@ -425,4 +428,43 @@ TEST_F(Profiles, TheGameRecordRoundTripsAndClampsItsCurrentLevel) {
   EXPECT_TRUE(common.Init("levels/worlds.xml"));
   EXPECT_TRUE(common.Save(&common));
   EXPECT_TRUE(common.Load(&common));
+}
+
+TEST_F(Profiles, ThePlayerListShowsAPageOfPlayers) {
+  Profile* p = StartGame();
+  for (const char* name : {"Ann", "Bob", "Cy", "Dee"}) p->CreateProfile(name);
+  ASSERT_EQ(p->SelectProfile(2), Profile::PROFILE_MADE);
+  PanelControl next, previous, first, second;
+  p->SetListSlots(&next, &previous, 2);
+  p->SetListSlot(0, &first);
+  p->SetListSlot(1, &second);
+  p->SetListColours(0xFF0000FFu, 0xFF00FF00u);
+  // Five players, two a page; the current one (index 2) is on page 1.
+  p->RefreshList(true);
+  EXPECT_EQ(p->GetPage(), 1);
+  EXPECT_EQ(p->GetPageCount(), 3);
+  EXPECT_TRUE(previous.IsEnabled());
+  EXPECT_TRUE(next.IsEnabled());
+  ASSERT_NE(first.GetTextSprite(), nullptr);
+  EXPECT_EQ(first.GetTextSprite()->GetColor(), 0xFF0000FFu);
+  EXPECT_EQ(second.GetTextSprite()->GetColor(), 0xFF00FF00u);
+  p->NextPage();
+  p->RefreshList(false);
+  EXPECT_EQ(p->GetPage(), 2);
+  EXPECT_TRUE(first.IsEnabled());
+  EXPECT_FALSE(second.IsEnabled());
+  EXPECT_FALSE(next.IsEnabled());
+  p->NextPage();
+  EXPECT_EQ(p->GetPage(), 2);
+  // A slot's player becomes current without being loaded.
+  p->SelectFromControl(&first);
+  EXPECT_EQ(p->GetCurrentIndex(), 4);
+  EXPECT_STREQ(p->GetCurrentName(), "Dee");
+  p->SelectFromControl(&second);
+  EXPECT_EQ(p->GetCurrentIndex(), 4);
+  p->SetPage(-1);
+  p->SetPage(0);
+  p->RefreshList(false);
+  EXPECT_FALSE(previous.IsEnabled());
+  EXPECT_EQ(p->GetPage(), 0);
 }
