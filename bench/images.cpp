@@ -5,7 +5,9 @@
 // - PNG: libpng itself over the stream, to the same B, G, R, A rows;
 // - JPEG: libjpeg-turbo itself over the stream, to the same B, G, R, A rows;
 // - TGA and DDS: a plain fread of the whole file into a block of its size,
-//   the least that reading the picture can cost.
+//   the least that reading the picture can cost. A TGA whose rows are
+//   stored from the bottom also has them turned; one stored from the top is
+//   paired as well.
 // The peers' pixels are compared with ours once before timing. Then the
 // texture cache on the recording device: a TGA made a texture (decode,
 // zero-fill and copy into a 1024 x 1024 texture) and a name found cached.
@@ -81,7 +83,8 @@ Bytes EncodeDds(const Bytes& rgba) {
   return b;
 }
 
-Bytes EncodeTga(const Bytes& rgba) {
+// Rows stored from the bottom, as TGA files mostly are, or from the top.
+Bytes EncodeTga(const Bytes& rgba, bool topFirst) {
   Bytes b(18, 0);
   b[2] = 2;
   b[12] = kWidth & 255;
@@ -89,8 +92,9 @@ Bytes EncodeTga(const Bytes& rgba) {
   b[14] = kHeight & 255;
   b[15] = kHeight >> 8;
   b[16] = 32;
-  b[17] = 0x08;  // bottom row first, 8 alpha bits
-  for (int y = kHeight - 1; y >= 0; --y) {
+  b[17] = topFirst ? 0x28 : 0x08;  // 8 alpha bits
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = topFirst ? row : kHeight - 1 - row;
     for (int x = 0; x < kWidth; ++x) {
       const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
       b.insert(b.end(), {p[2], p[1], p[0], p[3]});
@@ -185,6 +189,7 @@ Bytes EncodePsd(const Bytes& rgba) {
 struct Files {
   std::string dir;
   std::map<std::string, Bytes> bytes;
+  Bytes bgra;  // the picture as a loader gives it
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 };
 
@@ -194,7 +199,10 @@ const Files& TheFiles() {
     char tmpl[] = "/tmp/kes-bench-images-XXXXXX";
     f.dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     const Bytes rgba = Picture();
-    f.bytes["picture.tga"] = EncodeTga(rgba);
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+      f.bgra.insert(f.bgra.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+    f.bytes["picture.tga"] = EncodeTga(rgba, false);
+    f.bytes["picture_top.tga"] = EncodeTga(rgba, true);
     f.bytes["picture.dds"] = EncodeDds(rgba);
     f.bytes["picture.png"] = EncodePng(rgba);
     f.bytes["picture.jpg"] = EncodeJpeg(rgba);
@@ -328,8 +336,9 @@ std::uint8_t* Libjpeg(const std::string& path) {
 
 using Peer = std::uint8_t* (*)(const std::string& path);
 
-// Ours and the peer on the same file, in turns which goes first; the peer's
-// pixels must be ours (a plain read gives the file, which is not compared).
+// Ours and the peer on the same file, in turns which goes first. The peer's
+// pixels must be ours; where the peer is a plain read, which gives the file,
+// ours must be the picture itself (the other formats lose some of it).
 void BM_Pair(benchmark::State& state, ImageLoader loader, std::int32_t channel,
              const std::string& name, Peer peer, bool samePixels) {
   const std::string path = TheFiles().Path(name);
@@ -338,6 +347,8 @@ void BM_Pair(benchmark::State& state, ImageLoader loader, std::int32_t channel,
   if (!a || !b) state.SkipWithError("decode failed");
   if (a && b && samePixels && std::memcmp(a, b, static_cast<std::size_t>(kPixels) * 4) != 0)
     state.SkipWithError("the peer's pixels differ from ours");
+  if (a && !samePixels && std::memcmp(a, TheFiles().bgra.data(), TheFiles().bgra.size()) != 0)
+    state.SkipWithError("our pixels are not the picture");
   FreeImagePixels(a);
   std::free(b);
   benchsummary::Pairs pairs;
@@ -415,6 +426,8 @@ int main(int argc, char** argv) {
     double goal;
   } const paired[] = {
       {"PairTGA", LoadTGA, 3, "picture.tga", PlainRead, false, "TGA decode / fread", 1.2},
+      {"PairTGATopFirst", LoadTGA, 3, "picture_top.tga", PlainRead, false,
+       "TGA (rows from the top) decode / fread", 1.2},
       {"PairDDS", LoadDDS, 0, "picture.dds", PlainRead, false, "DDS decode / fread", 1.2},
       {"PairPNG", LoadPNG, 3, "picture.png", Libpng, true, "PNG decode / libpng", 1.05},
       {"PairJPEG", LoadJPEG, 0, "picture.jpg", Libjpeg, true, "JPEG decode / libjpeg-turbo", 1.05},

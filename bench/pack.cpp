@@ -166,9 +166,10 @@ void BM_LookupByDepth(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PackOverLoose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HuffmanDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupByDepth)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PackOverLoose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_HuffmanDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_LookupByDepth)->RangeMultiplier(2)->Range(1, 16)->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -178,9 +179,11 @@ int main(int argc, char** argv) {
   benchsummary::PairRow(reporter, "plain pack read / loose", "BM_PackOverLoose", "plain", 1.05);
   benchsummary::PairRow(reporter, "coded pack read / loose", "BM_PackOverLoose", "coded", 2.0);
   const double rate = reporter.Counter("BM_HuffmanDecode", "bytes_per_second");
-  benchsummary::Row("Huffman decode, output", rate < 0 ? rate : rate / 1e6, 350, "MB/s", 1.0, benchsummary::Goal::kAtLeast);
+  benchsummary::Row("Huffman decode, output", rate < 0 ? rate : rate / 1e6, 350, "MB/s", 1.0,
+                    benchsummary::Goal::kAtLeast);
   if (const auto* lookup = reporter.Find("BM_LookupByDepth/1"))
-    benchsummary::Row("lookup among 1,000 siblings", 1e6 * lookup->realSeconds, 0.5, "us", 1.0, benchsummary::Goal::kAtMost);
+    benchsummary::Row("lookup among 1,000 siblings", 1e6 * lookup->realSeconds, 0.5, "us", 1.0,
+                      benchsummary::Goal::kAtMost);
   benchmark::Shutdown();
   return 0;
 }
