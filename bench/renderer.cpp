@@ -11,8 +11,8 @@
 // SDL_RenderGeometry on an SDL renderer, converted from our vertices each
 // frame as the renderer copies its quads each frame, textures filtered
 // linearly as ours are, each frame finished the same way. Both draw on a
-// window of the same size; ours also clears its depth buffer, as the
-// renderer asks its device to.
+// window of the same size; ours is also asked by the renderer to clear and
+// test its depth buffer, as a frame of the game is.
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
