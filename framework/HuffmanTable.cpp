@@ -113,13 +113,29 @@ struct HuffmanTable::Cursor {
   std::size_t Taken() const { return next * 8 - have; }
 };
 
+inline bool HuffmanTable::Emit(std::uint32_t entry, Cursor& c) {
+  const std::uint32_t count = (entry >> kCountShift) & 3;
+  if (count == 0) return false;
+  // All four bytes of the word: those past the symbols are overwritten next
+  // or lie in the room behind the output.
+  const std::uint32_t symbols = entry >> kValueShift;
+  std::memcpy(c.out + c.produced, &symbols, sizeof symbols);
+  c.produced += count;
+  c.buffer >>= entry & kBitsMask;
+  c.have -= entry & kBitsMask;
+  return true;
+}
+
 bool HuffmanTable::FinishLongCode(std::uint32_t entry, const std::uint8_t* in,
                                   std::uint32_t bitCount, Cursor& c) const {
   c.buffer >>= kFirstLevelBits;
   c.have -= kFirstLevelBits;
-  std::uint32_t node = (entry >> kValueShift) & 0xFFFF;
-  for (;;) {
-    if (c.Taken() >= bitCount) return false;
+  return Walk((entry >> kValueShift) & 0xFFFF, in, bitCount, c);
+}
+
+bool HuffmanTable::Walk(std::uint32_t node, const std::uint8_t* in, std::uint32_t bitCount,
+                        Cursor& c) const {
+  while (c.Taken() < bitCount) {
     if (c.have == 0) {
       c.buffer |= static_cast<std::uint64_t>(in[c.next++]);
       c.have = 8;
@@ -132,6 +148,7 @@ bool HuffmanTable::FinishLongCode(std::uint32_t entry, const std::uint8_t* in,
       return true;
     }
   }
+  return false;
 }
 
 inline bool HuffmanTable::FastStep(const std::uint8_t* in, std::uint32_t bitCount,
@@ -146,15 +163,7 @@ inline bool HuffmanTable::FastStep(const std::uint8_t* in, std::uint32_t bitCoun
   c.have |= 56;
   for (int k = 0; k < kLookups; ++k) {
     const std::uint32_t e = table[c.buffer & kTableMask];
-    const std::uint32_t count = (e >> kCountShift) & 3;
-    if (count == 0) return FinishLongCode(e, in, bitCount, c);
-    // All four bytes of the word: those past the symbols are overwritten
-    // next or lie in the room behind the output.
-    const std::uint32_t symbols = e >> kValueShift;
-    std::memcpy(c.out + c.produced, &symbols, sizeof symbols);
-    c.produced += count;
-    c.buffer >>= e & kBitsMask;
-    c.have -= e & kBitsMask;
+    if (!Emit(e, c)) return FinishLongCode(e, in, bitCount, c);
   }
   return true;
 }
@@ -169,34 +178,9 @@ bool HuffmanTable::SafeStep(const std::uint8_t* in, std::uint32_t bitCount, Curs
   }
   if (bitCount - taken >= kFirstLevelBits) {
     const std::uint32_t e = first_[c.buffer & kTableMask];
-    const std::uint32_t count = (e >> kCountShift) & 3;
-    if (count == 0) return FinishLongCode(e, in, bitCount, c);
-    const std::uint32_t symbols = e >> kValueShift;
-    std::memcpy(c.out + c.produced, &symbols, sizeof symbols);
-    c.produced += count;
-    c.buffer >>= e & kBitsMask;
-    c.have -= e & kBitsMask;
-    return true;
+    return Emit(e, c) || FinishLongCode(e, in, bitCount, c);
   }
-  return SymbolStep(in, bitCount, c);
-}
-
-bool HuffmanTable::SymbolStep(const std::uint8_t* in, std::uint32_t bitCount, Cursor& c) const {
-  std::uint32_t node = 0;
-  for (std::size_t at = c.Taken(); at < bitCount; ++at) {
-    if (c.have == 0) {
-      c.buffer |= static_cast<std::uint64_t>(in[c.next++]);
-      c.have = 8;
-    }
-    node = nodes_[node].child[c.buffer & 1];
-    c.buffer >>= 1;
-    --c.have;
-    if (nodes_[node].leaf) {
-      c.out[c.produced++] = nodes_[node].symbol;
-      return true;
-    }
-  }
-  return false;
+  return Walk(0, in, bitCount, c);
 }
 
 std::size_t HuffmanTable::Decode(const std::uint8_t* in, std::uint32_t bitCount,
@@ -260,7 +244,7 @@ std::size_t HuffmanTable::Decode(const std::uint8_t* in, std::uint32_t bitCount,
           std::memcpy(out + a.produced, spare.get() + from, lb.produced - from);
           return a.produced + (lb.produced - from);
         }
-        if (!SymbolStep(in, bitCount, a)) return a.produced;
+        if (!Walk(0, in, bitCount, a)) return a.produced;
       }
     }
   }

@@ -62,6 +62,9 @@ class HuffmanTable {
   static_assert(kSplitBytes / 2 > kGuardBytes + 8, "the first decoding must have room to start");
 
   struct Cursor;
+  // Writes the symbols of a table entry and takes their bits; false for the
+  // entry of a longer code, which takes nothing.
+  static bool Emit(std::uint32_t entry, Cursor& c);
   // The rest of a longer code after its entry's bits; false when the input
   // ends first.
   bool FinishLongCode(std::uint32_t entry, const std::uint8_t* in, std::uint32_t bitCount,
@@ -72,8 +75,9 @@ class HuffmanTable {
   // One lookup, or one code bit by bit near the end; false when no whole
   // code is left.
   bool SafeStep(const std::uint8_t* in, std::uint32_t bitCount, Cursor& c) const;
-  // One code bit by bit; false when the input ends first.
-  bool SymbolStep(const std::uint8_t* in, std::uint32_t bitCount, Cursor& c) const;
+  // The rest of a code bit by bit from `node` (0: a whole code from the
+  // root); false when the input ends first.
+  bool Walk(std::uint32_t node, const std::uint8_t* in, std::uint32_t bitCount, Cursor& c) const;
 
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> first_;
