@@ -118,7 +118,10 @@ inline bool HuffmanTable::Emit(std::uint32_t entry, Cursor& c) {
   if (count == 0) return false;
   // All four bytes of the word: those past the symbols are overwritten next
   // or lie in the room behind the output.
-  const std::uint32_t symbols = entry >> kValueShift;
+  std::uint32_t symbols = entry >> kValueShift;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  symbols = __builtin_bswap32(symbols);
+#endif
   std::memcpy(c.out + c.produced, &symbols, sizeof symbols);
   c.produced += count;
   c.buffer >>= entry & kBitsMask;
