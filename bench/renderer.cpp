@@ -7,7 +7,7 @@
 // threads of its own) every frame is finished with glFinish, so a frame is a
 // drawn frame and not only its commands.
 //
-// The peer: the same quads, in the same order and runs, through
+// The peer: the same quads, layer by layer in the same sixteen runs, through
 // SDL_RenderGeometry on an SDL renderer, converted from our vertices each
 // frame as the renderer copies its quads each frame, textures filtered
 // linearly as ours are, each frame finished the same way. Both draw on a
