@@ -339,6 +339,18 @@ TEST_F(Profiles, ASaveKilledHalfWayLeavesTheOldFile) {
   EXPECT_EQ(Current()->GetLevelState(4), 2u);
 }
 
+TEST_F(Profiles, AWriterThatGoesBeforeClosingLeavesTheOldFile) {
+  StartGame();
+  const std::string before = Read("Player.prf");
+  {
+    kesProfile writer;
+    ASSERT_TRUE(writer.OpenWrite(File("Player.prf")));
+    writer.WriteInt(7);
+  }
+  EXPECT_EQ(Read("Player.prf"), before);
+  EXPECT_FALSE(testenv::FileExists(File("Player.prf.new")));
+}
+
 TEST_F(Profiles, ASaveOntoAFullDiskFailsAndLeavesTheOldFiles) {
   Profile* p = StartGame();
   const std::string player = Read("Player.prf"), common = Read("common.dat");
