@@ -1,5 +1,6 @@
 #include "framework/Profile.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -101,6 +102,20 @@ std::int32_t Profile::FindName(const char* name) const {
   return -1;
 }
 
+std::int32_t Profile::FindNameAnyCase(const char* name, std::size_t count) const {
+  if (!name) return -1;
+  for (std::size_t i = 0; i < count && i < names_.size(); ++i) {
+    const std::string& listed = names_[i];
+    std::size_t n = 0;
+    while (n < listed.size() && name[n] &&
+           std::tolower(static_cast<unsigned char>(listed[n])) ==
+               std::tolower(static_cast<unsigned char>(name[n])))
+      ++n;
+    if (n == listed.size() && !name[n]) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
 ProfileUnique* Profile::MakeRecord() {
   if (!uniqueFactory_) return nullptr;
   ProfileUnique* record = uniqueFactory_();
@@ -176,7 +191,9 @@ bool Profile::LoadCommon() {
   bool dropped = false;
   for (std::size_t i = 0; i < names_.size();) {
     Saver probe;
-    if (IsSafeName(names_[i].c_str()) && probe.OpenRead(PlayerPath(names_[i]))) {
+    // A name that an earlier one matches in any case would share its file.
+    if (IsSafeName(names_[i].c_str()) && FindNameAnyCase(names_[i].c_str(), i) < 0 &&
+        probe.OpenRead(PlayerPath(names_[i]))) {
       ++i;
       continue;
     }
@@ -289,7 +306,11 @@ int Profile::CreateProfile(const char* name) {
     Out_log("Profile name refused:%s", name ? name : "");
     return PROFILE_NAME_REFUSED;
   }
-  if (const std::int32_t existing = FindName(name); existing >= 0) {
+  // A name that differs from a listed one only in letter case names that
+  // player's file: it is that player.
+  std::int32_t existing = FindName(name);
+  if (existing < 0) existing = FindNameAnyCase(name, names_.size());
+  if (existing >= 0) {
     SelectProfile(existing);
     return PROFILE_EXISTS;
   }

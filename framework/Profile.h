@@ -6,7 +6,9 @@
 //
 // A player's name becomes a file name, so only names of the letters A-Z and
 // a-z, the digits and '_' are taken; others are refused wherever they come
-// from. A damaged common file is refused as a whole, never half read.
+// from. File names are blind to letter case, so names that differ only in
+// case stand for one player: two of them would share one file. A damaged
+// common file is refused as a whole, never half read.
 #pragma once
 
 #include <cstdint>
@@ -63,11 +65,12 @@ class Profile : public Singleton<Profile>, public Saver {
   // player or when either save fails.
   bool Save();
 
-  // PROFILE_EXISTS (the player is selected, nothing is written),
-  // PROFILE_MADE (both files written) or PROFILE_NAME_REFUSED (and the log
-  // line "Profile name refused:%s"). A name whose file is there but not in
-  // the list (a common file that was refused) takes that file's record
-  // rather than writing over it.
+  // PROFILE_EXISTS (the player of that name, or of a name that differs
+  // only in letter case, is selected; nothing is written), PROFILE_MADE
+  // (both files written) or PROFILE_NAME_REFUSED (and the log line
+  // "Profile name refused:%s"). A name whose file is there but not in the
+  // list (a common file that was refused) takes that file's record rather
+  // than writing over it.
   int CreateProfile(const char* name);
   // PROFILE_MADE or PROFILE_NOT_FOUND.
   int SelectProfile(std::int32_t index);
@@ -131,6 +134,9 @@ class Profile : public Singleton<Profile>, public Saver {
   enum class FileRead { MISSING, LOADED, DAMAGED };
   std::string PlayerPath(const std::string& name) const;
   std::int32_t FindName(const char* name) const;
+  // The first of the first `count` names equal to the name in any letter
+  // case; -1 when none is.
+  std::int32_t FindNameAnyCase(const char* name, std::size_t count) const;
   // A new record from the factory, initialised; null without a factory.
   ProfileUnique* MakeRecord();
   // Reads the player's file into the record: the header words, then the

@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kWrittenSuffix = ".new";
 }  // namespace
 
-Saver::~Saver() { Close(); }
+// A write not closed by its owner is unfinished: the old file stays.
+Saver::~Saver() { Abandon(); }
 
 bool Saver::OpenRead(const std::string& path) {
   Close();

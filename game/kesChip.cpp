@@ -337,8 +337,12 @@ void kesChip::SetActive(bool active) {
 
 void kesChip::MoveDown(std::int32_t rows) {
   UpdateTN* mover = GetOrCreateUpdater();
+  // A chip still on its way (a new chip coming in, an earlier fall) goes on
+  // from where that move ends, not from where it happens to be: the cell
+  // moved at once, and so must the place the chip comes to rest.
+  const math::vector2 from = mover->IsIdle() ? GetPosition() : mover->GetTarget();
   mover->SetSpeed(kFallSpeed);
-  mover->MoveTo(GetPosition() + math::vector2(0.0f, rows * level_->GetCellSize().y));
+  mover->MoveTo(from + math::vector2(0.0f, rows * level_->GetCellSize().y));
   boardY_ += rows;
   cardOriginY_ += rows;
 }

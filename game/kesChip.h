@@ -81,7 +81,8 @@ class kesChip : public TransformNode {
   void SetGroup(std::int32_t group) { group_ = group; }
   void UpdateHints();
   void UpdateDigits();
-  // An animated fall by rows cells; the board cell moves at once.
+  // An animated fall by rows cells, from where the chip's move in progress
+  // ends; the board cell moves at once.
   void MoveDown(std::int32_t rows);
   void QueueSettle();
   // Empties the chip's board cell and deletes the chip.

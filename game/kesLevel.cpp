@@ -277,7 +277,9 @@ void kesLevel::HandleInput() {
       else if (dragAxis_ == 2)
         pressed_->Drag(2, kDragShare * d.y, true);
     }
-  } else if (pressed_ && mouse->JustReleased(0)) {
+  } else if (pressed_) {
+    // Released, in this frame or while the board was clearing and input
+    // waited: a release missed then would leave the chip half turned.
     pressed_->QueueSettle();
     dragAxis_ = 0;
     pressed_ = nullptr;

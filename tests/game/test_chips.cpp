@@ -236,6 +236,16 @@ TEST_F(Chips, AFallMovesTheChipAndItsCellAtOnce) {
   EXPECT_EQ(chip->GetCardOriginY(), 2);
   for (int i = 0; i < 60; ++i) UpdateList::Instance()->Update(0.1f);
   EXPECT_EQ(chip->GetPosition(), start + math::vector2(0.0f, 156.0f));
+
+  // A second fall while the first is under way ends a cell below the
+  // first one's end, where the board has the chip.
+  chip->MoveDown(1);
+  UpdateList::Instance()->Update(0.1f);
+  ASSERT_LT(chip->GetPosition().y, start.y + 234.0f);
+  chip->MoveDown(2);
+  EXPECT_EQ(chip->GetBoardY(), 5);
+  for (int i = 0; i < 60; ++i) UpdateList::Instance()->Update(0.1f);
+  EXPECT_EQ(chip->GetPosition(), start + math::vector2(0.0f, 390.0f));
 }
 
 namespace {

@@ -61,6 +61,15 @@ class Levels : public GameFixture {
     mouse->down = false;
     Frame(level);
   }
+  // Presses over the chip and moves the pointer by the offset, a frame each;
+  // the button stays down.
+  void Hold(kesLevel* level, kesChip* chip, const math::vector2& by) {
+    mouse->position = At(chip);
+    mouse->down = true;
+    Frame(level);
+    mouse->position = At(chip) + by;
+    Frame(level);
+  }
   std::vector<int> Groups(const kesLevel* level) {
     std::vector<int> g;
     for (int y = 0; y < level->GetHeight(); ++y)
@@ -177,6 +186,37 @@ TEST_F(Levels, ARunOfFiveVanishesTogetherAndTheRowAboveFalls) {
   Click(again, again->ChipAt(0, 2));
   while (again->GetMatchState() == kesLevel::MATCH_FLASH) Frame(again, 0.05f);
   EXPECT_EQ(Values(again), drawn);
+}
+
+// Input waits while a run flashes and the chips fall; a chip let go in that
+// time is let go once input returns, and settles.
+TEST_F(Levels, AChipLetGoWhileTheBoardClearsSettlesWhenInputReturns) {
+  FixedLevel* level = MatchThree({{1, 1, 1}, {2, 3, 4}});
+  kesChip* first = level->ChipAt(0, 1);
+  kesChip* held = level->ChipAt(2, 1);
+  // The first chip is dragged a little and let go: it takes some frames to
+  // settle back, and its settling finds the run of 1s.
+  Hold(level, first, math::vector2(20.0f, 0.0f));
+  mouse->down = false;
+  Frame(level);
+  ASSERT_EQ(level->GetSettling().size(), 1u);
+  // The other is taken and dragged before that.
+  Hold(level, held, math::vector2(20.0f, 0.0f));
+  ASSERT_EQ(level->GetPressedChip(), held);
+  const float dragged = held->GetFrame();
+  ASSERT_GT(dragged, 10.0f);
+  int frames = 0;
+  while (level->GetMatchState() == kesLevel::MATCH_INPUT && frames++ < 100) Frame(level);
+  ASSERT_EQ(level->GetMatchState(), kesLevel::MATCH_FLASH);
+  mouse->down = false;
+  Frame(level);
+  EXPECT_FLOAT_EQ(held->GetFrame(), dragged);
+  frames = 0;
+  while (level->GetMatchState() != kesLevel::MATCH_INPUT && frames++ < 1000) Frame(level);
+  for (int i = 0; i < 60; ++i) Frame(level);
+  EXPECT_EQ(level->GetPressedChip(), nullptr);
+  EXPECT_FLOAT_EQ(held->GetFrame(), 10.0f);
+  EXPECT_EQ(held->GetSettleState(), kesChip::SETTLE_REST);
 }
 
 TEST_F(Levels, ChipsFallPastCellsWithoutChipsAndNeverIntoThem) {

@@ -112,9 +112,6 @@ TEST_F(Profiles, AnExistingNameIsSelectedAndNothingWritten) {
   EXPECT_EQ(p->GetCurrentIndex(), 0);
   EXPECT_EQ(Read("common.dat"), common);
   EXPECT_EQ(Read("Player.prf"), player);
-  // Names compare with their letter case.
-  EXPECT_EQ(p->CreateProfile("player"), Profile::PROFILE_MADE);
-  EXPECT_EQ(p->GetProfileCount(), 3);
 }
 
 TEST_F(Profiles, SelectingOutsideTheListChangesNothing) {
@@ -285,6 +282,38 @@ TEST_F(Profiles, NamesThatAreNoPlainFileNamesAreRefused) {
   EXPECT_TRUE(testenv::FileExists(outside));
 }
 
+// File names are blind to letter case: a second player "player" would read,
+// save over and delete the file of "Player".
+TEST_F(Profiles, NamesThatDifferOnlyInLetterCaseAreOnePlayer) {
+  Profile* p = StartGame();
+  Current()->SetLevelState(3, 2);
+  ASSERT_TRUE(p->Save());
+  ASSERT_EQ(p->CreateProfile("Ann"), Profile::PROFILE_MADE);
+  const std::string player = Read("Player.prf"), common = Read("common.dat");
+  struct Case {
+    const char* name;
+    const char* selected;
+  } cases[] = {{"player", "Player"}, {"aNN", "Ann"}, {"PLAYER", "Player"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(p->CreateProfile(c.name), Profile::PROFILE_EXISTS);
+    EXPECT_STREQ(p->GetCurrentName(), c.selected);
+  }
+  EXPECT_EQ(ListOf(p), (Names{"Player", "Ann"}));
+  EXPECT_EQ(Current()->GetLevelState(3), 2u);
+  EXPECT_EQ(Read("Player.prf"), player);
+  EXPECT_EQ(Read("common.dat"), common);
+  EXPECT_EQ(p->CreateProfile("Player1"), Profile::PROFILE_MADE);
+
+  // Such a name in the common file is dropped after the first of them.
+  Write("common.dat", FileBytes::Common(5, 2, {"Player", "Ann", "player", "Player1"}));
+  p = Start();
+  ASSERT_TRUE(p->Load());
+  EXPECT_EQ(ListOf(p), (Names{"Player", "Ann", "Player1"}));
+  EXPECT_STREQ(p->GetCurrentName(), "Player");
+  EXPECT_EQ(Current()->GetLevelState(3), 2u);
+}
+
 TEST_F(Profiles, ADamagedPlayerFileKeepsItsIdAndLoadsAsANewRecord) {
   Write("common.dat", FileBytes::Common(6, 0, {"Ann"}));
   FileBytes ann = FileBytes::Player(5, {0, 2, 2}, 2);
@@ -337,6 +366,18 @@ TEST_F(Profiles, ASaveKilledHalfWayLeavesTheOldFile) {
   EXPECT_EQ(Read("Player.prf"), before);
   ASSERT_TRUE(Start()->Load());
   EXPECT_EQ(Current()->GetLevelState(4), 2u);
+}
+
+TEST_F(Profiles, AWriterThatGoesBeforeClosingLeavesTheOldFile) {
+  StartGame();
+  const std::string before = Read("Player.prf");
+  {
+    kesProfile writer;
+    ASSERT_TRUE(writer.OpenWrite(File("Player.prf")));
+    writer.WriteInt(7);
+  }
+  EXPECT_EQ(Read("Player.prf"), before);
+  EXPECT_FALSE(testenv::FileExists(File("Player.prf.new")));
 }
 
 TEST_F(Profiles, ASaveOntoAFullDiskFailsAndLeavesTheOldFiles) {

@@ -90,6 +90,35 @@ TEST_F(Puzzles, TheSameFileGivesTheSameBoard) {
   EXPECT_EQ(CountOf(gametest::GameFixture::Values(one), 0), 3);
 }
 
+// The draws of each turn come in the order orient, chip, number of turns,
+// each as (Next >> 16) mod the bag's size, and a one-value chip draws no
+// number. Seed 1234 starts 1102137179, 1033531378, 1277950083: orient bag
+// entry 1, chip bag entry 2, 4 turns. With the shift policies a chip's first
+// value is the sum of (orient + 1) over its turns, mod 5.
+TEST_F(Puzzles, TheShufflesDrawsComeInTheirFixedOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int turns;
+    std::vector<int> values;
+  } cases[] = {
+      {"one turn", {"5555"}, 1, {0, 0, 3, 0}},
+      // Turns 2 and 3 draw from what the bags have left; turns 5 and 6 from
+      // refilled bags.
+      {"six turns", {"5555"}, 6, {0, 4, 3, 1}},
+      {"a one-value chip draws no number", {"5155"}, 6, {3, 0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kesLevel* level = LoadLevel(LevelOf("PUZZLE", c.rows,
+                                        "<Seed val=\"1234\" seed_turns=\"" +
+                                            std::to_string(c.turns) + "\" orients=\"0123\"/>" +
+                                            gametest::ShiftPolicies()));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(Values(level), c.values);
+  }
+}
+
 TEST_F(Puzzles, EveryChipAndEveryOrientIsDrawnOnceBeforeAnyTwice) {
   // Each draw swaps its chip: after as many turns as chips, all show 1.
   for (int seed : {1, 2, 3, 1234, 99991}) {
