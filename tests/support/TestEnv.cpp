@@ -12,6 +12,8 @@
 
 namespace testenv {
 
+void ExportSanitizerOptions();
+
 namespace {
 std::string g_scratch;
 std::atomic<int> g_counter{0};
@@ -45,6 +47,7 @@ void InitScratch() {
   // Headless unless the caller asked otherwise.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ExportSanitizerOptions();
 }
 
 void RemoveScratch() {
