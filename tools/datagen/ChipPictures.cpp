@@ -28,6 +28,8 @@ constexpr float kEye = 4.0f * kChipFace;
 // Sub-samples a side per pixel: enough for smooth edges at the chips' size.
 constexpr int kSamples = 4;
 constexpr float kAmbient = 0.38f;
+// How far, in pixels across the rounded edge, a face reaches past its share.
+constexpr float kSeamOverlap = 0.8f;
 
 struct Vec {
   float x, y, z;
@@ -107,8 +109,11 @@ std::vector<Sample> FrameGeometry(bool vertical, int frame, int box, float scale
             }
             t += d;
           }
-          // Only the value's face: the points nearer its plane than any other.
-          if (!hit || local.z < std::max(std::fabs(local.x), std::fabs(local.y))) continue;
+          // Only the value's face: the points nearer its plane than any other,
+          // and a sliver past the line where it meets its neighbour, so that
+          // two faces drawn over each other leave no seam between them.
+          if (!hit || local.z < std::max(std::fabs(local.x), std::fabs(local.y)) - kSeamOverlap)
+            continue;
           const float e = 0.01f;
           const Vec grad{BoxDistance(local + Vec{e, 0, 0}) - BoxDistance(local - Vec{e, 0, 0}),
                          BoxDistance(local + Vec{0, e, 0}) - BoxDistance(local - Vec{0, e, 0}),

@@ -172,7 +172,8 @@ void DrawProgressFill(Image& sheet, int x0, int y0, int w, int h) {
     for (int x = 0; x < w; ++x) {
       const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
       const int inside = bar(px, py) < 0 ? 1 : 0;
-      const int level = inside ? 1 + (252 * x) / (w - 1) : 255;
+      // The bar's inside runs from column 1 to column w - 2.
+      const int level = inside ? 1 + (252 * (x - 1)) / (w - 3) : 255;
       const Colour c = colour(px, py);
       const float a = static_cast<float>(level) / 255.0f;
       sheet.At(x0 + x, y0 + y) = Pixel{c.r * a, c.g * a, c.b * a, a};
