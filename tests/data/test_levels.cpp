@@ -67,10 +67,10 @@ TEST_F(Levels, FortyLevelsOfTheThreeKindsThatFitTheScreen) {
     position->QueryDoubleAttribute("x", &cx);
     position->QueryDoubleAttribute("y", &cy);
     // On the play background's table, clear of the text banner and buttons.
-    EXPECT_GE(cx - 0.5 * cell * w, 62);
-    EXPECT_LE(cx + 0.5 * cell * w, 962);
-    EXPECT_GE(cy - 0.5 * cell * h, 112);
-    EXPECT_LE(cy + 0.5 * cell * h, 684);
+    EXPECT_GE(cx - 0.5 * cell * w, 182);
+    EXPECT_LE(cx + 0.5 * cell * w, 842);
+    EXPECT_GE(cy - 0.5 * cell * h, 128);
+    EXPECT_LE(cy + 0.5 * cell * h, 668);
 
     const std::vector<std::string> cells = Rows(level->FirstChildElement("Array"));
     ASSERT_EQ(cells.size(), static_cast<std::size_t>(h));

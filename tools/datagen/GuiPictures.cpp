@@ -19,8 +19,8 @@ constexpr Look kLooks[4] = {Look::kNormal, Look::kActive, Look::kPressed, Look::
 struct ButtonColours {
   Colour top, bottom, edge, glow;
 };
-const ButtonColours kGoldButton{kGoldLight, kGoldDark, kAmberEdge, kGlow};
-const ButtonColours kSlateButton{kSlateLight, kSlateDark, Rgb(0x232850), Rgb(0xB4C0FF)};
+const ButtonColours kGoldButton{kGold, Rgb(0xC06A0E), kAmberEdge, kGlow};
+const ButtonColours kSlateButton{kSlateLight, kSlateDark, Rgb(0x232850), kGlow};
 const ButtonColours kGreyButton{Rgb(0xB9B9C6), Rgb(0x7C7C90), Rgb(0x55556A), Rgb(0xFFFFFF)};
 
 // How far the face of a pressed button sinks, in pixels.
@@ -32,8 +32,9 @@ Shape ButtonFace(float cx, float cy, float w, float h, float radius, Look look) 
   return RoundedBox(cx - w / 2, cy - h / 2 + sink, cx + w / 2, cy + h / 2 + sink, radius);
 }
 
-// A raised button: shadow (and glow with the pointer over it), a rim, a
-// gradient face lit from above, a gloss on its upper half.
+// A raised button: shadow, a rim, a gradient face lit from above, a gloss
+// on its upper half. With the pointer over it the face brightens and the
+// rim and a halo round it glow gold; pressed, it sinks and darkens.
 void DrawButton(Image& image, float cx, float cy, float w, float h, float radius,
                 const ButtonColours& colours, Look look) {
   const ButtonColours& c = look == Look::kDisabled ? kGreyButton : colours;
@@ -44,9 +45,10 @@ void DrawButton(Image& image, float cx, float cy, float w, float h, float radius
       DropShadow(image, face, 0, 3, 3, WithAlpha(kShadow, 0.5f));
       break;
     case Look::kActive:
-      DropShadow(image, face, 0, 0, 5, WithAlpha(c.glow, 0.9f));
-      DropShadow(image, face, 0, 4, 3.5f, WithAlpha(kShadow, 0.45f));
-      top = Mix(top, kWhite, 0.22f);
+      DropShadow(image, face, 0, 0, 7, WithAlpha(c.glow, 1.0f));
+      DropShadow(image, face, 0, 0, 3, WithAlpha(c.glow, 0.9f));
+      DropShadow(image, face, 0, 4, 3.5f, WithAlpha(kShadow, 0.4f));
+      top = Mix(top, kWhite, 0.28f);
       bottom = Mix(bottom, top, 0.3f);
       break;
     case Look::kPressed:
@@ -58,7 +60,8 @@ void DrawButton(Image& image, float cx, float cy, float w, float h, float radius
       DropShadow(image, face, 0, 2, 2, WithAlpha(kShadow, 0.3f));
       break;
   }
-  image.Fill(Grow(face, 1.3f), Solid(c.edge));
+  image.Fill(Grow(face, look == Look::kActive ? 2.0f : 1.3f),
+             Solid(look == Look::kActive ? kGoldLight : c.edge));
   image.Fill(face, Linear(0, face.y0, top, 0, face.y1, bottom));
   if (look == Look::kPressed) {
     InnerShadow(image, face, 0, 3, 2.5f, WithAlpha(kShadow, 0.5f));

@@ -148,9 +148,9 @@ bool WritePlayBackground(const std::string& path) {
   Image bg(kScreenW, kScreenH);
   DrawSky(bg, 23, 512, 400, 620);
   // The table the board stands on, and the banner for the level's text.
-  const Shape table = RoundedBox(62, 112, 962, 684, 36);
+  const Shape table = RoundedBox(182, 128, 842, 668, 36);
   DropShadow(bg, table, 0, 8, 14, WithAlpha(kShadow, 0.5f));
-  bg.Fill(table, Radial(512, 380, 560, WithAlpha(Rgb(0x3B3478), 0.85f),
+  bg.Fill(table, Radial(512, 398, 420, WithAlpha(Rgb(0x3B3478), 0.85f),
                         WithAlpha(Rgb(0x231F52), 0.9f)));
   InnerShadow(bg, table, 0, 2, 2, WithAlpha(Rgb(0x9C8CE0), 0.5f));
   InnerShadow(bg, table, 0, -3, 6, WithAlpha(kShadow, 0.5f));
