@@ -93,16 +93,29 @@ class DataApp : public Application {
   DataApp() : Application(nullptr) {}
 };
 
-class DataSet : public ::testing::Test {
+// A test whose files are named from the top of the data tree.
+class InDataTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldDir = cwd;
+    ASSERT_EQ(chdir(DataTree().c_str()), 0);
+  }
+  void TearDown() override {
+    if (!oldDir.empty()) { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
+  }
+
+  std::string oldDir;
+};
+
+class DataSet : public InDataTree {
  protected:
   void SetUp() override {
     logPath = testenv::MakeTempDir("datalog") + "/log.txt";
     SetLogPath(logPath.c_str());
     app = std::make_unique<DataApp>();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir = cwd;
-    ASSERT_EQ(chdir(DataTree().c_str()), 0);
+    InDataTree::SetUp();
     if (!FindLoaderCreator("Data")) RegisterLoader("Data", &DataElementStandIn::Create);
   }
   void TearDown() override {
@@ -111,7 +124,7 @@ class DataSet : public ::testing::Test {
     testenv::CloseWindow(window, "KesDataTest");
     app.reset();
     SetLogPath("");
-    if (!oldDir.empty()) { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
+    InDataTree::TearDown();
   }
 
   // A renderer on the recording device, so that textures can be made.
@@ -145,7 +158,7 @@ class DataSet : public ::testing::Test {
     return out;
   }
 
-  std::string logPath, oldDir;
+  std::string logPath;
   std::unique_ptr<DataApp> app;
   HWND window = nullptr;
   RECT windowedRect{}, fullRect{};

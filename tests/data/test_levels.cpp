@@ -14,17 +14,7 @@ namespace {
 
 using namespace datatest;
 
-class Levels : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir = cwd;
-    ASSERT_EQ(chdir(DataTree().c_str()), 0);
-  }
-  void TearDown() override { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
-  std::string oldDir;
-};
+using Levels = InDataTree;
 
 int Int(const TiXmlElement* e, const char* name) {
   int v = 0;

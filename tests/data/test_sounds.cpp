@@ -1,7 +1,6 @@
 // The tunes are 44,100 Hz stereo loops of at least 20 seconds whose end runs
 // into their start without a jump; the effects are 16-bit WAV at 44,100 Hz.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,20 +16,10 @@ namespace {
 
 using namespace datatest;
 
-class Sounds : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir = cwd;
-    ASSERT_EQ(chdir(DataTree().c_str()), 0);
-    ASSERT_TRUE(IsVorbisFileBound());
-  }
-  void TearDown() override { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
-  std::string oldDir;
-};
+using Sounds = InDataTree;
 
 TEST_F(Sounds, TheTunesAreLongStereoLoopsWithoutASeam) {
+  ASSERT_TRUE(IsVorbisFileBound());
   for (const char* tune : {"Data/Music/menu.ogg", "Data/Music/play.ogg"}) {
     SCOPED_TRACE(tune);
     FileHandle f = FileOpen(tune, "rb");

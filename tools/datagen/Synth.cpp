@@ -1,11 +1,11 @@
 #include "tools/datagen/Synth.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+
+#include "tests/audio/OggEncoder.h"
 
 namespace datagen {
 
@@ -409,68 +409,14 @@ bool WriteWav(const std::string& path, const Track& t, int channels) {
 }
 
 bool WriteOgg(const std::string& path, const Track& t, float quality) {
-  std::vector<std::uint8_t> out;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 2, kSampleRate, quality) != 0) {
-    vorbis_info_clear(&info);
-    return false;
+  std::vector<float> samples(static_cast<std::size_t>(t.Frames()) * 2);
+  for (long i = 0; i < t.Frames(); ++i) {
+    samples[static_cast<std::size_t>(i) * 2] = t.Left(i);
+    samples[static_cast<std::size_t>(i) * 2 + 1] = t.Right(i);
   }
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_comment_add_tag(&comment, "ENCODER", "kestrune datagen");
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  // A fixed serial number: the files must not change from run to run.
-  ogg_stream_init(&stream, 0x4B455331);
-  ogg_page page;
-  ogg_packet packet;
-  auto putPage = [&out](const ogg_page& p) {
-    out.insert(out.end(), p.header, p.header + p.header_len);
-    out.insert(out.end(), p.body, p.body + p.body_len);
-  };
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &comments);
-  ogg_stream_packetin(&stream, &codebooks);
-  while (ogg_stream_flush(&stream, &page)) putPage(page);
-
-  auto drain = [&] {
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page)) putPage(page);
-      }
-    }
-  };
-  const long frames = t.Frames();
-  for (long at = 0; at < frames;) {
-    const int n = static_cast<int>(std::min<long>(4096, frames - at));
-    float** buffer = vorbis_analysis_buffer(&dsp, n);
-    for (int i = 0; i < n; ++i) {
-      buffer[0][i] = t.Left(at + i);
-      buffer[1][i] = t.Right(at + i);
-    }
-    vorbis_analysis_wrote(&dsp, n);
-    drain();
-    at += n;
-  }
-  vorbis_analysis_wrote(&dsp, 0);
-  drain();
-  while (ogg_stream_flush(&stream, &page)) putPage(page);
-
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return WriteBytes(path, out);
+  // The encoder's stream serial number is fixed, so equal tracks give equal files.
+  const std::vector<std::uint8_t> bytes = audiotest::EncodeOgg(2, kSampleRate, samples, quality);
+  return !bytes.empty() && WriteBytes(path, bytes);
 }
 
 }  // namespace datagen

@@ -61,8 +61,8 @@ void Shaker(Track& t, double start, float gain, unsigned seed);
 
 // 16-bit PCM, mono (the left channel) or stereo; false on a write error.
 bool WriteWav(const std::string& path, const Track& t, int channels);
-// Stereo Ogg Vorbis at the encoder quality given (0 to 1); the stream's
-// serial number is fixed, so equal tracks give equal files.
+// Stereo Ogg Vorbis at the encoder quality given (0 to 1), through the
+// encoder the audio tests use; equal tracks give equal files.
 bool WriteOgg(const std::string& path, const Track& t, float quality);
 
 }  // namespace datagen
