@@ -9,6 +9,7 @@
 // same inputs always give the same bytes.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -32,22 +33,21 @@ bool WriteFonts(const std::string& folder, const std::string& regular, const std
     const char* name;
     const std::string& typeface;
     int size;
-    bool shadow;
     int lineGap;
+    int shadowDy;  // 0: no shadow
+    float shadowSigma;
   };
-  const Font fonts[] = {{"main", bold, 22, true, 0},   {"text", bold, 14, false, 0},
-                        {"body", regular, 19, false, 3}, {"title", bold, 40, true, 0},
-                        {"number", bold, 27, false, 0}};
+  const Font fonts[] = {{"main", bold, 22, 0, 2, 1.2f},    {"text", bold, 14, 0, 0, 0},
+                        {"body", regular, 19, 3, 0, 0},    {"title", bold, 40, 0, 3, 2.0f},
+                        {"number", bold, 27, 0, 0, 0}};
   for (const Font& f : fonts) {
     datagen::FontStyle style;
     style.typeface = f.typeface;
     style.pixelSize = f.size;
-    style.shadow = f.shadow;
     style.lineGap = f.lineGap;
-    if (f.size >= 40) {
-      style.shadowDy = 3;
-      style.shadowSigma = 2.0f;
-    }
+    style.shadow = f.shadowDy > 0;
+    style.shadowDy = f.shadowDy;
+    style.shadowSigma = f.shadowSigma;
     if (!datagen::WriteFont(style, folder, "Data/Fonts", f.name)) return false;
   }
   return true;

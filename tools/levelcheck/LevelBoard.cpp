@@ -22,14 +22,6 @@ int IntAttribute(const TiXmlElement* e, const char* name) {
   return v;
 }
 
-bool BoolAttribute(const TiXmlElement* e, const char* name, bool absent) {
-  const char* v = e->Attribute(name);
-  if (!v) return absent;
-  std::string s(v);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s == "true";
-}
-
 // "moves: N" and "fall: K" anywhere in the file's comments.
 void ReadComment(const char* text, Level& level) {
   for (const char* key : {"moves:", "fall:"}) {
@@ -95,7 +87,6 @@ bool ReadLevel(const std::string& path, Level& level) {
   level.height = IntAttribute(root, "y");
   level.num = IntAttribute(root, "num");
   level.size = IntAttribute(root, "size");
-  (void)BoolAttribute(root, "help", true);
   if (level.width <= 0 || level.height <= 0 || level.width > 64 || level.height > 64) {
     level.problems.push_back("a board of " + std::to_string(level.width) + " x " +
                              std::to_string(level.height));

@@ -70,7 +70,7 @@ void Turn(Level& level, int chip, int orient);
 // made, or -1 when there is nothing to draw from.
 int Shuffle(Level& level);
 
-// The cell size of a size index, and the board's box on the screen.
+// The cell size, in pixels, of a size index (0 to 3).
 int CellSize(int sizeIndex);
 
 }  // namespace levelcheck
