@@ -6,7 +6,9 @@ set -e
 cd "$(dirname "$0")"
 . tools/setup.sh
 kes_setup
-jobs=$(nproc)
+# Several people build on one machine: 8 jobs at most unless asked.
+jobs=${KES_JOBS:-$(nproc)}
+[ -n "$KES_JOBS" ] || [ "$jobs" -le 8 ] || jobs=8
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_TESTS=ON -DKES_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"

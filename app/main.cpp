@@ -6,17 +6,12 @@
 #include "framework/Documents.h"
 #include "framework/File.h"
 #include "framework/Singleton.h"
+#include "game/kesApplication.h"
 #include "platform/Win32.h"
 #include "render/device/Gfx.h"
 
 namespace {
 Gfx* CreateRenderer() { return Gfx::Instance(); }
-
-// Until the game's application class is in place, the engine's own runs.
-class EngineApplication : public Application, public Singleton<EngineApplication> {
- public:
-  EngineApplication() : Application(nullptr) { g_Version = "1.3"; }
-};
 }  // namespace
 
 int main() {
@@ -29,8 +24,8 @@ int main() {
     SetCurrentDirectoryA(path);
   }
 
-  if (!Singleton<EngineApplication>::Exists()) Singleton<EngineApplication>::Create();
-  Application* app = Singleton<EngineApplication>::Instance();
+  if (!Singleton<kesApplication>::Exists()) Singleton<kesApplication>::Create();
+  Application* app = Singleton<kesApplication>::Instance();
   app->SetInstance(nullptr);
 
   // Data comes from a pack behind the program, else "kp.dat", else loose
@@ -39,10 +34,12 @@ int main() {
 
   if (app->Initialize(g_AppTitle, &CreateRenderer, nullptr)) {
     app->Run();
+    // Read before the application goes with the other singletons.
+    const int code = app->GetExitCode();
     SingletonDestroyList::GetOrCreate()->DestroyAll();
     OutputDebugStringA("Out app\n");
     ClosePack();
-    return 0;
+    return code;
   }
   if (const char* error = app->GetError()) MessageBoxA(nullptr, error, "Error", MB_OK);
   SingletonDestroyList::GetOrCreate()->DestroyAll();

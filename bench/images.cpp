@@ -1,8 +1,15 @@
 // Decoding one 1024 x 768 picture in each format through the engine's
-// loaders (file layer included), and the same PNG and JPEG through libpng and
-// libjpeg-turbo directly, from memory, to their natural output. The last
-// lines give each of our PNG and JPEG times over the plain library's. Then
-// the texture cache on the recording device: a TGA made a texture (decode,
+// loaders, the file layer included (loose files, so a stdio stream below).
+// Four are paired with a peer in each iteration, from the same file through
+// the same kind of read (a stdio stream), taking turns which goes first:
+// - PNG: libpng itself over the stream, to the same B, G, R, A rows;
+// - JPEG: libjpeg-turbo itself over the stream, to the same B, G, R, A rows;
+// - TGA and DDS: a plain fread of the whole file into a block of its size,
+//   the least that reading the picture can cost. A TGA whose rows are
+//   stored from the bottom also has them turned; one stored from the top is
+//   paired as well.
+// The peers' pixels are compared with ours once before timing. Then the
+// texture cache on the recording device: a TGA made a texture (decode,
 // zero-fill and copy into a 1024 x 1024 texture) and a name found cached.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -22,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Summary.h"
 #include "framework/File.h"
 #include "framework/Singleton.h"
 #include "platform/D3D8Test.h"
@@ -75,7 +83,8 @@ Bytes EncodeDds(const Bytes& rgba) {
   return b;
 }
 
-Bytes EncodeTga(const Bytes& rgba) {
+// Rows stored from the bottom, as TGA files mostly are, or from the top.
+Bytes EncodeTga(const Bytes& rgba, bool topFirst) {
   Bytes b(18, 0);
   b[2] = 2;
   b[12] = kWidth & 255;
@@ -83,8 +92,9 @@ Bytes EncodeTga(const Bytes& rgba) {
   b[14] = kHeight & 255;
   b[15] = kHeight >> 8;
   b[16] = 32;
-  b[17] = 0x08;  // bottom row first, 8 alpha bits
-  for (int y = kHeight - 1; y >= 0; --y) {
+  b[17] = topFirst ? 0x28 : 0x08;  // 8 alpha bits
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = topFirst ? row : kHeight - 1 - row;
     for (int x = 0; x < kWidth; ++x) {
       const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
       b.insert(b.end(), {p[2], p[1], p[0], p[3]});
@@ -179,6 +189,7 @@ Bytes EncodePsd(const Bytes& rgba) {
 struct Files {
   std::string dir;
   std::map<std::string, Bytes> bytes;
+  Bytes bgra;  // the picture as a loader gives it
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 };
 
@@ -188,7 +199,10 @@ const Files& TheFiles() {
     char tmpl[] = "/tmp/kes-bench-images-XXXXXX";
     f.dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     const Bytes rgba = Picture();
-    f.bytes["picture.tga"] = EncodeTga(rgba);
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+      f.bgra.insert(f.bgra.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+    f.bytes["picture.tga"] = EncodeTga(rgba, false);
+    f.bytes["picture_top.tga"] = EncodeTga(rgba, true);
     f.bytes["picture.dds"] = EncodeDds(rgba);
     f.bytes["picture.png"] = EncodePng(rgba);
     f.bytes["picture.jpg"] = EncodeJpeg(rgba);
@@ -225,16 +239,31 @@ void BM_Loader(benchmark::State& state, ImageLoader loader, const std::string& n
   SetCounters(state, name);
 }
 
-// The same PNG straight through libpng from memory: RGBA rows, no transforms.
-struct MemoryReader {
-  const Bytes* data;
-  std::size_t at;
-};
-void PngReadMemory(png_structp png, png_bytep out, std::size_t length) {
-  auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (r->at + length > r->data->size()) png_error(png, "short");
-  std::memcpy(out, r->data->data() + r->at, length);
-  r->at += length;
+// Our loader's picture from the file, or null; the block is the caller's.
+std::uint8_t* Ours(ImageLoader loader, const std::string& path, std::int32_t channel) {
+  FileHandle file = FileOpen(path.c_str(), "rb");
+  std::uint32_t w = 0, h = 0, bits = 0;
+  std::uint8_t* pixels = loader(file, &w, &h, &bits, nullptr, channel);
+  if (file) FileClose(file);
+  if (pixels && (w != kWidth || h != kHeight)) {
+    FreeImagePixels(pixels);
+    return nullptr;
+  }
+  return pixels;
+}
+
+// The whole file in a block of its size, or null.
+std::uint8_t* PlainRead(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  const std::size_t size = TheFiles().bytes.at(std::filesystem::path(path).filename()).size();
+  auto* bytes = static_cast<std::uint8_t*>(std::malloc(size));
+  if (bytes && std::fread(bytes, 1, size, f) != size) {
+    std::free(bytes);
+    bytes = nullptr;
+  }
+  std::fclose(f);
+  return bytes;
 }
 
 struct PngBuffers {
@@ -242,61 +271,104 @@ struct PngBuffers {
   png_bytep* rows = nullptr;
 };
 
+void PngStop(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 // Only pointers that stay unchanged after the setjmp live in this frame.
-bool LibpngDecode(png_structp png, png_infop info, MemoryReader* reader, PngBuffers* out) {
+bool LibpngDecode(png_structp png, png_infop info, std::FILE* file, PngBuffers* out) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, reader, PngReadMemory);
+  png_init_io(png, file);
   png_read_info(png, info);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(png);
   png_read_update_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
+  if (rowBytes != kWidth * 4u || png_get_image_height(png, info) != kHeight) return false;
   out->pixels = static_cast<std::uint8_t*>(std::malloc(rowBytes * kHeight));
   out->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * kHeight));
+  if (!out->pixels || !out->rows) return false;
   for (int y = 0; y < kHeight; ++y) out->rows[y] = out->pixels + rowBytes * y;
   png_read_image(png, out->rows);
   png_read_end(png, nullptr);
   return true;
 }
 
-void BM_LibpngDirect(benchmark::State& state) {
-  const Bytes& file = TheFiles().bytes.at("picture.png");
-  for (auto _ : state) {
-    MemoryReader reader{&file, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    PngBuffers buffers;
-    if (!LibpngDecode(png, info, &reader, &buffers)) state.SkipWithError("libpng failed");
-    benchmark::DoNotOptimize(buffers.pixels);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::free(buffers.rows);
+// The PNG through libpng over a stdio stream: B, G, R, A rows, or null.
+std::uint8_t* Libpng(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngStop, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  PngBuffers buffers;
+  const bool ok = info && LibpngDecode(png, info, f, &buffers);
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  std::fclose(f);
+  std::free(buffers.rows);
+  if (!ok) {
     std::free(buffers.pixels);
+    return nullptr;
   }
-  SetCounters(state, "picture.png");
+  return buffers.pixels;
 }
 
-// The same JPEG straight through libjpeg-turbo from memory, RGB rows.
-void BM_LibjpegDirect(benchmark::State& state) {
-  const Bytes& file = TheFiles().bytes.at("picture.jpg");
-  for (auto _ : state) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
-    auto* pixels = static_cast<std::uint8_t*>(std::malloc(rowBytes * cinfo.output_height));
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = pixels + rowBytes * cinfo.output_scanline;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    benchmark::DoNotOptimize(pixels);
-    std::free(pixels);
+// The JPEG through libjpeg-turbo over a stdio stream: B, G, R, A rows.
+std::uint8_t* Libjpeg(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, f);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&cinfo);
+  const std::size_t rowBytes = static_cast<std::size_t>(cinfo.output_width) * 4;
+  auto* pixels = static_cast<std::uint8_t*>(std::malloc(rowBytes * cinfo.output_height));
+  while (pixels && cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels + rowBytes * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
   }
-  SetCounters(state, "picture.jpg");
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(f);
+  return pixels;
+}
+
+using Peer = std::uint8_t* (*)(const std::string& path);
+
+// Ours and the peer on the same file, in turns which goes first. The peer's
+// pixels must be ours; where the peer is a plain read, which gives the file,
+// ours must be the picture itself (the other formats lose some of it).
+void BM_Pair(benchmark::State& state, ImageLoader loader, std::int32_t channel,
+             const std::string& name, Peer peer, bool samePixels) {
+  const std::string path = TheFiles().Path(name);
+  std::uint8_t* a = Ours(loader, path, channel);
+  std::uint8_t* b = peer(path);
+  if (!a || !b) state.SkipWithError("decode failed");
+  if (a && b && samePixels && std::memcmp(a, b, static_cast<std::size_t>(kPixels) * 4) != 0)
+    state.SkipWithError("the peer's pixels differ from ours");
+  if (a && !samePixels && std::memcmp(a, TheFiles().bgra.data(), TheFiles().bgra.size()) != 0)
+    state.SkipWithError("our pixels are not the picture");
+  FreeImagePixels(a);
+  std::free(b);
+  benchsummary::Pairs pairs;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double oursTime = 0, peerTime = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool isOurs = (side == 0) == oursFirst;
+      const double t0 = benchsummary::ThreadSeconds();
+      std::uint8_t* p = isOurs ? Ours(loader, path, channel) : peer(path);
+      (isOurs ? oursTime : peerTime) = benchsummary::ThreadSeconds() - t0;
+      if (!p) state.SkipWithError("decode failed");
+      benchmark::DoNotOptimize(p);
+      std::free(p);
+    }
+    oursFirst = !oursFirst;
+    pairs.Add(oursTime, peerTime);
+  }
+  pairs.Report(state, "pair");
+  SetCounters(state, name);
 }
 
 // A renderer on the recording device, which keeps textures in memory.
@@ -337,58 +409,44 @@ void BM_CachedLoadTexture(benchmark::State& state) {
   if (gfx) gfx->ReleaseTexture(kept);
 }
 
-// Console output as usual, plus the times kept for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // One repetition's time, or the mean of several.
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-      if (run.run_type == Run::RT_Iteration || mean)
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Ratios() const {
-    Ratio("LoadPNG", "LibpngDirect");
-    Ratio("LoadJPEG", "LibjpegDirect");
-  }
-
- private:
-  void Ratio(const std::string& ours, const std::string& library) const {
-    const auto a = seconds_.find(ours), b = seconds_.find(library);
-    if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
-    std::printf("%s / %s time: %.3f\n", ours.c_str(), library.c_str(), a->second / b->second);
-  }
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TheFiles();
-  benchmark::RegisterBenchmark("LoadTGA", BM_Loader, LoadTGA, std::string("picture.tga"), 3)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("LoadDDS", BM_Loader, LoadDDS, std::string("picture.dds"), 0)
-      ->Unit(benchmark::kMillisecond);
+  struct Paired {
+    const char* name;
+    ImageLoader loader;
+    std::int32_t channel;
+    const char* file;
+    Peer peer;
+    bool samePixels;
+    const char* measure;
+    double goal;
+  } const paired[] = {
+      {"PairTGA", LoadTGA, 3, "picture.tga", PlainRead, false, "TGA decode / fread", 1.2},
+      {"PairTGATopFirst", LoadTGA, 3, "picture_top.tga", PlainRead, false,
+       "TGA (rows from the top) decode / fread", 1.2},
+      {"PairDDS", LoadDDS, 0, "picture.dds", PlainRead, false, "DDS decode / fread", 1.2},
+      {"PairPNG", LoadPNG, 3, "picture.png", Libpng, true, "PNG decode / libpng", 1.05},
+      {"PairJPEG", LoadJPEG, 0, "picture.jpg", Libjpeg, true, "JPEG decode / libjpeg-turbo", 1.05},
+  };
+  for (const Paired& p : paired)
+    benchmark::RegisterBenchmark(p.name, BM_Pair, p.loader, p.channel, std::string(p.file), p.peer,
+                                 p.samePixels)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("LoadGIF", BM_Loader, LoadGIF, std::string("picture.gif"), 0)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LoadPSD", BM_Loader, LoadPSD, std::string("picture.psd"), 0)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("LoadPNG", BM_Loader, LoadPNG, std::string("picture.png"), 3)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("LibpngDirect", BM_LibpngDirect)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("LoadJPEG", BM_Loader, LoadJPEG, std::string("picture.jpg"), 0)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("LibjpegDirect", BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LoadTextureTGA", BM_LoadTexture)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CachedLoadTexture", BM_CachedLoadTexture);
-  RatioReporter reporter;
+  benchsummary::Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Ratios();
+  for (const Paired& p : paired) benchsummary::PairRow(reporter, p.measure, p.name, "pair", p.goal);
   SingletonDestroyList::GetOrCreate()->DestroyAll();
   std::filesystem::remove_all(TheFiles().dir);
   benchmark::Shutdown();

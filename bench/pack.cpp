@@ -1,6 +1,8 @@
 // The file layer: reading a few hundred data files loose, from a plain pack
-// and from a Huffman-coded pack; Huffman decoding speed; pack lookups by
-// path depth and by folder width.
+// and from a Huffman-coded pack (the three one after the other in each
+// iteration, the packs' times over the loose one); Huffman decoding speed
+// on 8 MB of text shaped like the data files; pack lookups by path depth,
+// each folder on the way among 1,000 siblings.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Summary.h"
 #include "framework/File.h"
 #include "framework/Storage.h"
 #include "tests/support/PackWriter.h"
@@ -88,29 +91,42 @@ Workspace& Files() {
   return w;
 }
 
-// Reads every file the way FileBuffer does.
-void ReadAll(benchmark::State& state, const char* folder, const char* pack) {
-  Workspace& w = Files();
-  if (chdir((w.dir + folder).c_str()) != 0) state.SkipWithError("chdir");
-  ClosePack();
-  if (pack && !OpenPack((w.dir + "/" + pack).c_str())) state.SkipWithError("pack");
-  for (auto _ : state) {
-    std::int64_t bytes = 0;
-    for (const std::string& name : w.names) {
-      FileBuffer b(name.c_str());
-      bytes += b.GetSize();
-    }
-    if (bytes != w.totalBytes) state.SkipWithError("short read");
+// Reads every file the way FileBuffer does; the thread's CPU seconds.
+double ReadAll(const Workspace& w) {
+  const double start = benchsummary::ThreadSeconds();
+  std::int64_t bytes = 0;
+  for (const std::string& name : w.names) {
+    FileBuffer b(name.c_str());
+    bytes += b.GetSize();
   }
-  state.SetBytesProcessed(state.iterations() * w.totalBytes);
-  state.counters["files/s"] =
-      benchmark::Counter(static_cast<double>(kFiles), benchmark::Counter::kIsIterationInvariantRate);
-  ClosePack();
+  const double seconds = benchsummary::ThreadSeconds() - start;
+  return bytes == w.totalBytes ? seconds : -1;
 }
 
-void BM_ReadLoose(benchmark::State& state) { ReadAll(state, "/loose", nullptr); }
-void BM_ReadPlainPack(benchmark::State& state) { ReadAll(state, "", "plain.dat"); }
-void BM_ReadCodedPack(benchmark::State& state) { ReadAll(state, "", "coded.dat"); }
+// The data files read loose, from the plain pack and from the coded pack,
+// one after the other in each iteration. The packs are opened between the
+// timed reads: what is measured is reading, not the header.
+void BM_PackOverLoose(benchmark::State& state) {
+  Workspace& w = Files();
+  benchsummary::Pairs plain, coded;
+  for (auto _ : state) {
+    ClosePack();
+    if (chdir((w.dir + "/loose").c_str()) != 0) state.SkipWithError("chdir");
+    const double loose = ReadAll(w);
+    if (chdir(w.dir.c_str()) != 0 || !OpenPack((w.dir + "/plain.dat").c_str()))
+      state.SkipWithError("pack");
+    const double fromPlain = ReadAll(w);
+    if (!OpenPack((w.dir + "/coded.dat").c_str())) state.SkipWithError("pack");
+    const double fromCoded = ReadAll(w);
+    if (loose < 0 || fromPlain < 0 || fromCoded < 0) state.SkipWithError("short read");
+    plain.Add(fromPlain, loose);
+    coded.Add(fromCoded, loose);
+  }
+  ClosePack();
+  plain.Report(state, "plain");
+  coded.Report(state, "coded");
+  state.counters["files"] = kFiles;
+}
 
 // Opening a coded entry decodes it whole.
 void BM_HuffmanDecode(benchmark::State& state) {
@@ -150,10 +166,24 @@ void BM_LookupByDepth(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadLoose)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadPlainPack)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadCodedPack)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HuffmanDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LookupByDepth)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_PackOverLoose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_HuffmanDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_LookupByDepth)->RangeMultiplier(2)->Range(1, 16)->Repetitions(5)
+    ->ReportAggregatesOnly();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchsummary::Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchsummary::PairRow(reporter, "plain pack read / loose", "BM_PackOverLoose", "plain", 1.05);
+  benchsummary::PairRow(reporter, "coded pack read / loose", "BM_PackOverLoose", "coded", 2.0);
+  const double rate = reporter.Counter("BM_HuffmanDecode", "bytes_per_second");
+  benchsummary::Row("Huffman decode, output", rate < 0 ? rate : rate / 1e6, 350, "MB/s", 1.0,
+                    benchsummary::Goal::kAtLeast);
+  if (const auto* lookup = reporter.Find("BM_LookupByDepth/1"))
+    benchsummary::Row("lookup among 1,000 siblings", 1e6 * lookup->realSeconds, 0.5, "us", 1.0,
+                      benchsummary::Goal::kAtMost);
+  benchmark::Shutdown();
+  return 0;
+}

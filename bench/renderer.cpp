@@ -3,13 +3,19 @@
 // 1,000 and 8,000 sprites of 32 x 32 pixels with two textures on sixteen
 // interleaved layers (the texture follows the layer, so the depth order
 // holds sixteen runs). On the recording device this is the renderer's own
-// CPU cost; on GL (headless, Mesa) it includes the driver. The same quads,
-// in the same order and runs, also go through SDL_RenderGeometry on an SDL
-// renderer, for comparison.
+// CPU cost. On GL (headless, Mesa's software rasteriser, which draws on
+// threads of its own) every frame is finished with glFinish, so a frame is a
+// drawn frame and not only its commands.
+//
+// The peer: the same quads, layer by layer in the same sixteen runs, through
+// SDL_RenderGeometry on an SDL renderer, converted from our vertices each
+// frame as the renderer copies its quads each frame, textures filtered
+// linearly as ours are, each frame finished the same way. Both draw on a
+// window of the same size; ours is also asked by the renderer to clear and
+// test its depth buffer, as a frame of the game is.
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/Summary.h"
 #include "framework/Singleton.h"
 #include "platform/D3D8Test.h"
 #include "platform/Win32.h"
@@ -122,7 +129,11 @@ class Scene {
     if (window_) testenv::CloseWindow(window_, "KesRendererBench");
   }
   bool ok() const { return ok_; }
-  void Frame() { gfx_->Render(); }
+  // On GL the device leaves its own context current when it presents.
+  void Frame() {
+    gfx_->Render();
+    if (window_) glFinish();
+  }
   int runs() const { return runs_; }
   std::size_t Draws() const {
     return recorder_ ? recorder_->Count(d3dtest::Op::DrawIndexedPrimitive) : 0;
@@ -179,6 +190,7 @@ class SdlScene {
       std::fill(pixels.begin(), pixels.end(), t ? 0xC040A0E0u : 0xFFE0A040u);
       SDL_UpdateTexture(textures_[t], nullptr, pixels.data(), kSize * 4);
       SDL_SetTextureBlendMode(textures_[t], SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(textures_[t], SDL_ScaleModeLinear);
     }
     // The field's quads in depth order; texture ids 1 and 2 stand for the two.
     const std::uint32_t ids[2] = {1, 2};
@@ -234,6 +246,8 @@ class SdlScene {
       }
     }
     SDL_RenderPresent(renderer_);
+    // SDL's renderer leaves its context current after the present.
+    glFinish();
   }
 
  private:
@@ -264,15 +278,12 @@ void BM_SdlRenderGeometry(benchmark::State& state) {
   state.counters["sprites"] = n;
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Our GL frame and SDL's, one after the other in each iteration, so that a
-// machine whose load changes during the run weighs on both alike. The
-// ratio is of the main thread's CPU time.
+// Our GL frame and SDL's, both drawn, one after the other in each iteration
+// and in turns which goes first, so that a machine whose load changes during
+// the run, and whatever one frame leaves in the caches, weigh on both alike.
+// The ratios (ours over SDL's) are medians of the iterations' own, of the
+// whole process's CPU time (the rasteriser's threads included) and of the
+// wall time.
 void BM_GlOverSdl(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Scene ours(true, n);
@@ -284,20 +295,29 @@ void BM_GlOverSdl(benchmark::State& state) {
   state.SetLabel(sdl.name());
   ours.Frame();
   sdl.Frame();
-  double oursTime = 0, sdlTime = 0;
+  benchsummary::Pairs cpu, wall;
+  bool oursFirst = true;
   for (auto _ : state) {
-    const double t0 = ThreadSeconds();
-    ours.Frame();
-    const double t1 = ThreadSeconds();
-    sdl.Frame();
-    const double t2 = ThreadSeconds();
-    oursTime += t1 - t0;
-    sdlTime += t2 - t1;
+    double oursCpu = 0, oursWall = 0, sdlCpu = 0, sdlWall = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool isOurs = (side == 0) == oursFirst;
+      const double c0 = benchsummary::ProcessSeconds(), w0 = benchsummary::WallSeconds();
+      if (isOurs)
+        ours.Frame();
+      else
+        sdl.Frame();
+      const double c = benchsummary::ProcessSeconds() - c0, w = benchsummary::WallSeconds() - w0;
+      (isOurs ? oursCpu : sdlCpu) = c;
+      (isOurs ? oursWall : sdlWall) = w;
+    }
+    oursFirst = !oursFirst;
+    cpu.Add(oursCpu, sdlCpu);
+    wall.Add(oursWall, sdlWall);
   }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = 1e3 * oursTime / frames;
-  state.counters["sdl_ms"] = 1e3 * sdlTime / frames;
-  state.counters["ratio"] = sdlTime > 0 ? oursTime / sdlTime : 0;
+  cpu.Report(state, "cpu");
+  wall.Report(state, "wall");
+  state.counters["runs"] = ours.runs();
+  state.counters["sdl_draws"] = sdl.draws();
 }
 
 }  // namespace
@@ -305,12 +325,25 @@ void BM_GlOverSdl(benchmark::State& state) {
 BENCHMARK(BM_RendererRecorder)->Arg(1000)->Arg(8000);
 BENCHMARK(BM_RendererGl)->Arg(1000)->Arg(8000);
 BENCHMARK(BM_SdlRenderGeometry)->Arg(1000)->Arg(8000);
-BENCHMARK(BM_GlOverSdl)->Arg(1000)->Arg(8000);
+BENCHMARK(BM_GlOverSdl)->Arg(1000)->Arg(8000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchsummary::Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* n : {"1000", "8000"}) {
+    const std::string name = std::string("BM_GlOverSdl/") + n;
+    benchsummary::PairRow(reporter, std::string("GL frame / SDL, CPU, ") + n + " sprites", name,
+                          "cpu", 1.0);
+    benchsummary::PairRow(reporter, std::string("GL frame / SDL, wall, ") + n + " sprites", name,
+                          "wall", 1.0);
+    const std::string recorded = std::string("BM_RendererRecorder/") + n;
+    benchsummary::Row(std::string("draws a frame / runs, ") + n + " sprites",
+                      reporter.Counter(recorded, "draws/frame"), reporter.Counter(recorded, "runs"),
+                      "", 1.0, benchsummary::Goal::kEqual);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -85,9 +85,14 @@ void Application::OnDestroy() {
 void Application::Redraw() { Gfx::Instance()->Render(); }
 
 void Application::ToggleFullscreen() {
-  Gfx::Instance()->SetFullscreen(windowed_ != 0);
+  Gfx* gfx = Gfx::Instance();
+  gfx->SetFullscreen(gfx->IsWindowed());
   // The renderer stays in its mode when the device refuses the other one.
-  windowed_ = Gfx::Instance()->IsWindowed() ? 1 : 0;
+  SyncWindowedFlag();
+}
+
+void Application::SyncWindowedFlag() {
+  if (Gfx* gfx = Gfx::Current()) windowed_ = gfx->IsWindowed() ? 1 : 0;
 }
 
 void Application::PushFocus(PanelControl* control) { focus_.push_back(control); }

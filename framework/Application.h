@@ -62,9 +62,25 @@ class Application {
   const char* GetPendingPanel() const { return pendingPanel_; }
   bool LoadDataFile(const char* name, IData* userData);
 
-  // The start-up logo queue; its configuration passes come with the
-  // start-up configuration.
+  // One pass over the configuration: with logos, only its Logo elements
+  // (the logos are queued and the first is shown; a file without logos runs
+  // the full pass at once); without, the whole file. False, with the error
+  // text "can't load:%s" for an unreadable file in the logo pass, or the
+  // log line "can't load data:%s" for a failed full pass.
+  bool LoadConfig(const char* path, bool withLogos);
+  // A logo has ended: the next one shows, or after the last the full pass
+  // runs. A full pass that fails then ends the program as a failed start-up.
+  void OnLogoFinished();
   std::list<LogoEntry>& GetLogos() { return logos_; }
+  const std::string& GetConfigPath() const { return configPath_; }
+
+  // A start-up that fails after the frame loop has begun: the error text
+  // (set to the one given when there is none) shows in the "Error" box, the
+  // window goes and the program ends with -1.
+  void FailRunning(const char* text);
+  // What the entry function returns after the loop: 0, or -1 after
+  // FailRunning.
+  int GetExitCode() const { return exitCode_; }
 
   void AddUpdate(IUpdate* object);
   void RemoveUpdate(IUpdate* object);
@@ -78,7 +94,11 @@ class Application {
   void HandleKeyDown(std::uint8_t key);
   void HandleKeyUp(std::uint8_t key);
   void HandleChar(std::uint8_t character);
+  // Switches by the renderer's own mode, so that a switch made elsewhere (the
+  // "fullscreen" check box) leaves no stale flag behind.
   void ToggleFullscreen();
+  // The windowed flag takes the renderer's mode.
+  void SyncWindowedFlag();
   void OnDestroy();
   bool CanClose() { return true; }
   void Redraw();
@@ -90,6 +110,8 @@ class Application {
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
   bool IsWindowed() const { return windowed_ != 0; }
+  // The mode the window is made in; the common profile file restores it.
+  void SetWindowed(bool windowed) { windowed_ = windowed ? 1 : 0; }
   bool IsOnline() const { return online_ != 0; }
   void SetOnline(bool online) { online_ = online ? 1 : 0; }
   const std::vector<PanelControl*>& GetFocusStack() const { return focus_; }
@@ -128,6 +150,7 @@ class Application {
   char* language_ = nullptr;
   char* pendingPanel_ = nullptr;
   std::vector<IUpdate*> updateWalk_;  // the update objects of the running frame
+  int exitCode_ = 0;
 };
 
 // Process-wide values of the shell.
@@ -138,6 +161,10 @@ extern RECT* g_pFullScreenRect;
 extern std::uint8_t g_bQuit;
 extern const char* g_AppTitle;
 extern const char* g_Version;
+
+// The texture queue's completion callback of the loading panel; the
+// argument is the application.
+void OnLoadingFinished(void* application, int value);
 
 // The global pause: a counter that starts at 1 (paused).
 void SetGlobalPause(bool pause);

@@ -1,9 +1,11 @@
 // Scopes that keep a stack of the "Class::Method" names of the traced
-// operations running on the main thread.
+// operations running on the main thread. The stack is the chain of open
+// scopes themselves, so it needs no storage that the end of the process
+// could take away before the last scope is opened.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 class CallTrace {
  public:
@@ -20,4 +22,5 @@ class CallTrace {
 
  private:
   const char* name_;
+  CallTrace* outer_;  // the scope this one was opened in, null at the bottom
 };

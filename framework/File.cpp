@@ -145,12 +145,14 @@ FileBuffer::FileBuffer(const char* name) {
     FileClose(f);
     return;
   }
-  data_ = new std::uint8_t[static_cast<std::size_t>(size) + 2];
+  data_ = new std::uint8_t[static_cast<std::size_t>(size) + kPadding];
   // A file that shrank since the tell keeps what could still be read.
   const std::int32_t got = size ? FileRead(data_, 1, size, f) : 0;
   size_ = static_cast<std::uint32_t>(got);
   data_[size_] = 10;
-  data_[size_ + 1] = 0;
+  // TinyXML steps over a whole UTF-8 sequence once it has seen its lead
+  // byte, so a lead byte at the very end must still find zeros behind it.
+  std::memset(data_ + size_ + 1, 0, kPadding - 1);
   FileClose(f);
 }
 

@@ -3,6 +3,7 @@
 // relative to the current folder) or an entry of the data pack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Either a loose file's stream or a pack handle; only the file layer can
@@ -31,7 +32,7 @@ bool OpenEmbeddedPack();
 bool OpenPack(const char* fileName);
 void ClosePack();
 
-// A file read whole, followed by a line feed and a NUL so that text parsers
+// A file read whole, followed by a line feed and NULs so that text parsers
 // may treat it as a C string ending in a line break.
 class FileBuffer {
  public:
@@ -42,8 +43,12 @@ class FileBuffer {
 
   bool IsLoaded() const { return data_ != nullptr; }
   std::uint8_t* GetData() const { return data_; }
-  // Bytes of the file, without the two added ones.
+  // Bytes of the file, without the added ones.
   std::uint32_t GetSize() const { return size_; }
+
+  // The line feed and the NULs after the file's bytes: enough for the
+  // longest UTF-8 sequence a parser may step over at the end.
+  static constexpr std::size_t kPadding = 8;
 
  private:
   std::uint8_t* data_ = nullptr;

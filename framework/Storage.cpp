@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "framework/StringUtil.h"
 #include "platform/FileSystem.h"
@@ -108,42 +110,10 @@ bool Storage::ReadTree(HuffmanNode* node, int depth, std::string* error) {
   return true;
 }
 
-void Storage::BuildDecodeTable() {
-  decode_.clear();
-  decode_.reserve(treeNodes_);
-  minCodeLength_ = std::numeric_limits<std::uint32_t>::max();
-  // Depth-first, children after their parent; the tree's depth is bounded.
-  struct Item {
-    const HuffmanNode* node;
-    std::size_t index;
-    std::uint32_t depth;
-  };
-  std::vector<Item> stack;
-  decode_.push_back(DecodeNode{{0, 0}, 0, 0});
-  stack.push_back({tree_, 0, 0});
-  while (!stack.empty()) {
-    const Item item = stack.back();
-    stack.pop_back();
-    if (item.node->IsLeaf()) {
-      decode_[item.index].leaf = 1;
-      decode_[item.index].symbol = item.node->symbol;
-      if (item.depth < minCodeLength_) minCodeLength_ = item.depth;
-      continue;
-    }
-    const HuffmanNode* kids[2] = {item.node->left, item.node->right};
-    for (int b = 0; b < 2; ++b) {
-      const std::size_t index = decode_.size();
-      decode_.push_back(DecodeNode{{0, 0}, 0, 0});
-      decode_[item.index].child[b] = static_cast<std::uint16_t>(index);
-      stack.push_back({kids[b], index, item.depth + 1});
-    }
-  }
-  if (minCodeLength_ == 0) minCodeLength_ = 1;
-}
-
 bool Storage::ReadHeader(std::FILE* file, std::uint32_t base, std::string* error) {
   if (file_ && file_ != file) std::fclose(file_);
   file_ = file;
+  fileAt_ = -1;
   if (!file_) return Fail(error, "no file");
   if (std::fseek(file_, 0, SEEK_END) != 0) return Fail(error, "cannot seek");
   fileSize_ = std::ftell(file_);
@@ -161,7 +131,7 @@ bool Storage::ReadHeader(std::FILE* file, std::uint32_t base, std::string* error
   treeNodes_ = 0;
   if (!ReadTree(tree_, 0, error)) return false;
   if (tree_->IsLeaf()) return Fail(error, "code tree without an inner node");
-  BuildDecodeTable();
+  table_.Build(*tree_);
 
   if (std::fread(reserved, 1, 4, file_) != 4) return Fail(error, "header cut short");
   std::int64_t here = std::ftell(file_);
@@ -204,44 +174,17 @@ bool Storage::ReadHeader(std::FILE* file, std::uint32_t base, std::string* error
 bool Storage::HuffmanDecode(std::uint8_t** out, std::uint32_t bitCount, std::uint32_t* length) {
   *out = nullptr;
   *length = 0;
+  if (table_.Empty()) return false;
   const std::size_t byteCount = (static_cast<std::size_t>(bitCount) + 7) / 8;
-  std::vector<std::uint8_t> input(byteCount);
-  if (byteCount && std::fread(input.data(), 1, byteCount, file_) != byteCount) return false;
-  if (decode_.empty()) return false;
+  std::unique_ptr<std::uint8_t[]> input(new (std::nothrow) std::uint8_t[byteCount ? byteCount : 1]);
+  if (!input) return false;
+  const std::size_t got = byteCount ? std::fread(input.get(), 1, byteCount, file_) : 0;
+  fileAt_ = got == byteCount && fileAt_ >= 0 ? fileAt_ + static_cast<std::int64_t>(got) : -1;
+  if (got != byteCount) return false;
 
-  // Every code is at least minCodeLength_ bits long, which bounds the output.
-  const std::size_t capacity = bitCount / minCodeLength_ + 1;
-  std::uint8_t* buffer = static_cast<std::uint8_t*>(std::malloc(capacity + 1));
+  std::uint8_t* buffer = static_cast<std::uint8_t*>(std::malloc(table_.OutputRoom(bitCount)));
   if (!buffer) return false;
-
-  const DecodeNode* nodes = decode_.data();
-  std::size_t produced = 0;
-  std::uint32_t node = 0;
-  // Bits from the least significant of each byte; a leaf emits its symbol
-  // as soon as it is reached, and bits behind the last counted one are
-  // ignored, as is a code cut off by the end.
-  const std::size_t fullBytes = bitCount / 8;
-  for (std::size_t i = 0; i < fullBytes; ++i) {
-    const unsigned byte = input[i];
-    for (unsigned k = 0; k < 8; ++k) {
-      node = nodes[node].child[(byte >> k) & 1];
-      if (nodes[node].leaf) {
-        buffer[produced++] = nodes[node].symbol;
-        node = 0;
-      }
-    }
-  }
-  const unsigned tail = bitCount % 8;
-  if (tail) {
-    const unsigned byte = input[fullBytes];
-    for (unsigned k = 0; k < tail; ++k) {
-      node = nodes[node].child[(byte >> k) & 1];
-      if (nodes[node].leaf) {
-        buffer[produced++] = nodes[node].symbol;
-        node = 0;
-      }
-    }
-  }
+  const std::size_t produced = table_.Decode(input.get(), bitCount, buffer);
   buffer[produced] = 0;
   if (std::uint8_t* shrunk = static_cast<std::uint8_t*>(std::realloc(buffer, produced + 1)))
     buffer = shrunk;
@@ -305,10 +248,9 @@ PackHandle* Storage::OpenEntry(const char* name) {
   slot->decoded = nullptr;
   openHandles_.insert(slot);
   currentHandle_ = slot;
-  const bool sought = std::fseek(file_, static_cast<long>(entry->offset), SEEK_SET) == 0;
   if (entry->compressed) {
     std::uint32_t decodedLength = 0;
-    if (!sought || !HuffmanDecode(&slot->decoded, entry->size, &decodedLength)) {
+    if (!SeekFile(entry->offset) || !HuffmanDecode(&slot->decoded, entry->size, &decodedLength)) {
       // The pack changed under us or cannot be read: no handle.
       Close(slot);
       return nullptr;
@@ -324,9 +266,16 @@ bool Storage::Select(const void* handle) {
   auto it = openHandles_.find(static_cast<PackHandle*>(const_cast<void*>(handle)));
   if (it == openHandles_.end()) return false;
   currentHandle_ = *it;
-  std::fseek(file_,
-             static_cast<long>(currentHandle_->offset) + static_cast<long>(currentHandle_->position),
-             SEEK_SET);
+  return true;
+}
+
+bool Storage::SeekFile(std::int64_t offset) {
+  if (offset == fileAt_) return true;
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+    fileAt_ = -1;
+    return false;
+  }
+  fileAt_ = offset;
   return true;
 }
 
@@ -346,8 +295,12 @@ std::int32_t Storage::Read(void* buffer, std::uint32_t elementSize, std::int32_t
     h->position += static_cast<std::uint32_t>(wanted);
     return count;
   }
+  const std::int64_t at = static_cast<std::int64_t>(h->offset) + h->position;
+  if (!SeekFile(at)) return 0;
   // Advance by what the stream gave, so position and stream stay together.
+  // A short read may leave the stream at its end: it is sought again next.
   const std::size_t got = std::fread(buffer, 1, wanted, file_);
+  fileAt_ = got == wanted ? at + static_cast<std::int64_t>(got) : -1;
   h->position += static_cast<std::uint32_t>(got);
   return static_cast<std::int32_t>(got / elementSize);
 }
@@ -364,9 +317,9 @@ int Storage::Seek(std::int32_t offset, int origin) {
   }
   // A position before the entry, or one a tell could not report, is refused.
   if (target < 0 || target > std::numeric_limits<std::int32_t>::max()) return -1;
+  // The stream follows at the next read (a seek within a file cannot fail).
   h->position = static_cast<std::uint32_t>(target);
-  if (h->compressed) return 0;
-  return std::fseek(file_, static_cast<long>(h->offset) + static_cast<long>(h->position), SEEK_SET);
+  return 0;
 }
 
 std::int32_t Storage::Tell() const {

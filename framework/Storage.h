@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/HuffmanTable.h"
+
 namespace file {
 
 struct HuffmanNode {
@@ -82,6 +84,8 @@ class Storage {
   // The result is a malloc'd buffer of length + 1 bytes (a NUL behind the
   // output); false when the bits cannot be read.
   bool HuffmanDecode(std::uint8_t** out, std::uint32_t bitCount, std::uint32_t* length);
+  // The code tree of the open pack (null before a header was read).
+  const HuffmanNode* GetCodeTree() const { return tree_; }
 
   PackEntry* AddFile(const char* path);
   PackDirectory* AddDirectory(const std::string& name);
@@ -105,8 +109,9 @@ class Storage {
 
  private:
   bool ReadTree(HuffmanNode* node, int depth, std::string* error);
-  void BuildDecodeTable();
   void ReleaseSlot(PackHandle* handle);
+  // Puts the pack file at `offset` unless it stands there already.
+  bool SeekFile(std::int64_t offset);
 
   PackDirectory root_;
   PackDirectory* current_ = nullptr;
@@ -115,17 +120,12 @@ class Storage {
   std::FILE* file_ = nullptr;
   std::recursive_mutex lock_;
   HuffmanNode* tree_ = nullptr;
-
-  // The code tree flattened for decoding: node 0 is the root; a leaf has no
-  // children and is never stored as a state.
-  struct DecodeNode {
-    std::uint16_t child[2];
-    std::uint8_t symbol;
-    std::uint8_t leaf;
-  };
-  std::vector<DecodeNode> decode_;
-  std::uint32_t minCodeLength_ = 1;
+  HuffmanTable table_;
   std::size_t treeNodes_ = 0;
+  // Where the pack file stands, -1 when not known. Handles move only their
+  // own positions; the file follows when it is read, so opening, selecting
+  // and seeking cost no stream seek of their own.
+  std::int64_t fileAt_ = -1;
   std::int64_t fileSize_ = 0;
 };
 

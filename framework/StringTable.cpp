@@ -1,6 +1,7 @@
 #include "framework/StringTable.h"
 
 #include "framework/File.h"
+#include "gui/PanelManager.h"
 
 bool StringTable::LoadLocalisation(const char* fileName) {
   FileBuffer file(fileName);
@@ -57,10 +58,7 @@ const char16_t* StringTable::GetString(const char* key) const {
   return miss.c_str();
 }
 
-StringTable* GetStringTable() {
-  static StringTable table;
-  return &table;
-}
+StringTable* GetStringTable() { return PanelManager::Instance()->GetStrings(); }
 
 std::string CopyReplacingBars(const char* text) {
   std::string out = text ? text : "";

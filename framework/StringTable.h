@@ -21,9 +21,9 @@ class StringTable {
   std::map<std::string, std::u16string> table_;
 };
 
-// The application's table, made on first use and kept for the whole run:
-// model texts that begin with "$ID_" are looked up in it, and the
-// configuration's string files load into it.
+// The application's table, which the panel manager holds (and so makes on
+// first use): model texts that begin with "$ID_" are looked up in it, and
+// the configuration's string files load into it.
 StringTable* GetStringTable();
 
 // A copy of the text with every '|' turned into a line feed.

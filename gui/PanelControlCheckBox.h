@@ -1,16 +1,28 @@
-// A button that toggles a checked state on each click. Its drawing, clicks
-// and descriptor come with the GUI code; the renderer sets the "fullscreen"
-// check boxes after a display-mode change.
+// A button that toggles a checked state on each click and shows its
+// B_CHECKED or B_UNCHECKED sprites. The renderer sets the check boxes named
+// "fullscreen" after a display-mode change.
 #pragma once
 
 #include <cstdint>
 
-#include "gui/PanelControl.h"
+#include "gui/PanelControlButton.h"
 
-class PanelControlCheckBox : public PanelControl {
+class PanelControlCheckBox : public PanelControlButton {
  public:
-  using PanelControl::PanelControl;
+  PanelControlCheckBox();
+  explicit PanelControlCheckBox(const char* name);
+  explicit PanelControlCheckBox(CONTROL_DESCRIPTOR* descriptor);
   ~PanelControlCheckBox() override;
+
+  // Kind 2.
+  static PanelControlCheckBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+
+  // B_CHECKED sprites only while checked, else B_UNCHECKED ones only while
+  // unchecked; every other sprite by the button's rule for flagged sprites,
+  // so one without any B_* flag is not drawn.
+  bool Collect(Gfx* gfx) override;
+  // Toggles, then clicks as a button does.
+  void Click() override;
 
   bool IsChecked() const { return checked_ != 0; }
   void SetChecked(bool checked) { checked_ = checked ? 1 : 0; }

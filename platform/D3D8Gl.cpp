@@ -7,8 +7,18 @@
 //   snapped to .5 positions maps texels to pixels one to one. Direct3D's
 //   depth runs 0..1 after projection, GL's -1..1; the projection maps it too.
 // - Vertex colours are ARGB words, bytes B, G, R, A in memory, which GL 2.1
-//   reads as R, G, B, A; a small vertex program swaps them back (fragments
-//   still go through the fixed pipeline: texture stage, alpha test, blend).
+//   reads as R, G, B, A; a small vertex program swaps them back. Fragments
+//   go through the fixed pipeline (texture stage, alpha test, blend), except
+//   that the stage every sprite uses (texture times diffuse colour, both for
+//   colour and alpha) has fragment programs of its own: the fixed stage
+//   samples with a projective coordinate, which a software rasteriser pays
+//   for at every pixel. Under a blend whose source factor is the source
+//   alpha, that program gives its colour already multiplied by its alpha and
+//   the blend takes it once (alpha itself still blends as asked): the same
+//   pixels for less work at each of them.
+// - The depth buffer is cleared when a draw first needs it, not at the
+//   clear: a 2D frame that never tests depth, or whose every test must pass
+//   against what was cleared, never touches it.
 // - Textures keep their pixels in memory (Texture); GL gets a copy at each
 //   unlock. With no texture bound, stage 0 sees a 1 x 1 white texture, as
 //   Direct3D's untextured stage does.
@@ -113,6 +123,7 @@ struct GlProcs {
   PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog = nullptr;
   PFNGLUSEPROGRAMPROC UseProgram = nullptr;
   PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+  PFNGLBLENDFUNCSEPARATEPROC BlendFuncSeparate = nullptr;
 
   template <class F>
   static bool Get(F& f, const char* name) {
@@ -126,7 +137,7 @@ struct GlProcs {
            Get(CreateProgram, "glCreateProgram") && Get(AttachShader, "glAttachShader") &&
            Get(LinkProgram, "glLinkProgram") && Get(GetProgramiv, "glGetProgramiv") &&
            Get(GetProgramInfoLog, "glGetProgramInfoLog") && Get(UseProgram, "glUseProgram") &&
-           Get(DeleteProgram, "glDeleteProgram");
+           Get(DeleteProgram, "glDeleteProgram") && Get(BlendFuncSeparate, "glBlendFuncSeparate");
   }
 };
 
@@ -137,6 +148,57 @@ const char* const kVertexProgram =
     "  gl_FrontColor = gl_Color.bgra;\n"
     "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
     "}\n";
+
+// Texture times diffuse colour, the stage the renderer's quads use. The
+// sampler is unit 0 (a uniform's first value).
+const char* const kModulateVertexProgram =
+    "#version 120\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texCoord;\n"
+    "void main() {\n"
+    "  gl_Position = ftransform();\n"
+    "  colour = gl_Color.bgra;\n"
+    "  texCoord = gl_MultiTexCoord0.xy;\n"
+    "}\n";
+const char* const kModulateFragmentProgram =
+    "#version 120\n"
+    "uniform sampler2D picture;\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texCoord;\n"
+    "void main() {\n"
+    "  gl_FragColor = texture2D(picture, texCoord) * colour;\n"
+    "}\n";
+const char* const kPremultipliedFragmentProgram =
+    "#version 120\n"
+    "uniform sampler2D picture;\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texCoord;\n"
+    "void main() {\n"
+    "  vec4 c = texture2D(picture, texCoord) * colour;\n"
+    "  gl_FragColor = vec4(c.rgb * c.a, c.a);\n"
+    "}\n";
+
+// Whether stage 0 is texture times diffuse for colour and alpha alike.
+bool IsModulateStage(const DWORD* st) {
+  return st[D3DTSS_COLOROP] == D3DTOP_MODULATE && st[D3DTSS_COLORARG1] == D3DTA_TEXTURE &&
+         st[D3DTSS_COLORARG2] == D3DTA_DIFFUSE && st[D3DTSS_ALPHAOP] == D3DTOP_MODULATE &&
+         st[D3DTSS_ALPHAARG1] == D3DTA_TEXTURE && st[D3DTSS_ALPHAARG2] == D3DTA_DIFFUSE;
+}
+
+// Whether a depth test passes wherever the buffer holds `value`: every
+// fragment that is drawn lies between the near (0) and far (1) planes.
+bool PassesEverywhere(DWORD func, float value) {
+  switch (func) {
+    case D3DCMP_ALWAYS:
+      return true;
+    case D3DCMP_LESSEQUAL:
+      return value >= 1.0f;
+    case D3DCMP_GREATEREQUAL:
+      return value <= 0.0f;
+    default:
+      return false;
+  }
+}
 
 // --- Direct3D values to GL ------------------------------------------------------------
 
@@ -174,6 +236,11 @@ GLenum BlendFactor(DWORD f, bool source) {
   }
 }
 
+// The source factor of a state's blend.
+GLenum SourceFactor(const DWORD* renderStates) {
+  return BlendFactor(renderStates[D3DRS_SRCBLEND], true);
+}
+
 GLenum CompareFunc(DWORD f) {
   switch (f) {
     case D3DCMP_NEVER:
@@ -195,18 +262,19 @@ GLenum CompareFunc(DWORD f) {
   }
 }
 
-// The alpha reference is a byte; GL compares a float. Putting the
-// reference half-way between two byte values makes the inclusive and the
-// strict comparisons exact whatever the rounding of the fragment's alpha.
+// The alpha reference is a byte, and Direct3D compares whole bytes; GL
+// compares a float, which some drivers round to a byte first. A quarter of
+// a step off the byte, towards the side the comparison excludes, gives the
+// byte comparison both ways: half a step would round up to the next byte.
 float AlphaReference(DWORD func, DWORD ref) {
   const float r = static_cast<float>(ref & 0xFF);
   switch (func) {
     case D3DCMP_LESSEQUAL:
     case D3DCMP_GREATER:
-      return (r + 0.5f) / 255.0f;
+      return (r + 0.25f) / 255.0f;
     case D3DCMP_LESS:
     case D3DCMP_GREATEREQUAL:
-      return (r - 0.5f) / 255.0f;
+      return (r - 0.25f) / 255.0f;
     default:
       return r / 255.0f;
   }
@@ -295,10 +363,17 @@ class GlDriver final : public Driver {
  private:
   bool Current();
   void Forget();
+  // A program of the two shaders (no fragment shader: null); 0 when it
+  // cannot be made, the reason on the error stream.
+  GLuint LinkProgram(const char* vertex, const char* fragment);
+  void UseProgram(GLuint program);
+  // Clears the depth buffer now if a clear of it is still owed.
+  void SettleDepth();
   HRESULT ApplyMode(D3DPRESENT_PARAMETERS& params);
   void UpdateViewport();
   void ApplyMatrices(const DeviceState& s, bool pretransformed);
-  void ApplyStates(const DeviceState& s);
+  // premultiplied: the fragments' colour comes multiplied by their alpha.
+  void ApplyStates(const DeviceState& s, bool premultiplied);
   void ApplyTexture(const DeviceState& s);
   void ApplyStage(const DeviceState& s);
   void BindTexture(GLuint name);
@@ -309,7 +384,10 @@ class GlDriver final : public Driver {
   SDL_Window* sdl_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   GlProcs gl;
-  GLuint program_ = 0;
+  GLuint program_ = 0;          // the vertex program over the fixed stage
+  GLuint modulateProgram_ = 0;  // the sprites' stage; 0 when it could not be made
+  GLuint premultipliedProgram_ = 0;  // the same, its colour times its alpha
+  GLuint usedProgram_ = 0;      // 0: not known
   GLuint white_ = 0;
   GLint depthBits_ = 0;
   bool depth_ = false;
@@ -323,7 +401,7 @@ class GlDriver final : public Driver {
   D3DMATRIX world_{}, view_{}, projection_{};
   int blend_ = -1, alphaTest_ = -1, depthTest_ = -1, cull_ = -1;
   int colorArray_ = -1, texArray_ = -1;
-  GLenum blendSrc_ = 0, blendDst_ = 0;
+  GLenum blendSrc_ = 0, blendSrcAlpha_ = 0, blendDst_ = 0;
   GLenum alphaFunc_ = 0;
   float alphaRef_ = -1;
   GLenum depthFunc_ = 0;
@@ -334,7 +412,18 @@ class GlDriver final : public Driver {
   DWORD textureFactor_ = 0;
   bool stageKnown_ = false;
   bool factorKnown_ = false;
+
+  // The depth buffer as the device sees it: after a whole clear it holds
+  // depthValue_ everywhere until a draw writes depth (depthUniform_), and
+  // the clear itself may still be owed to GL (depthOwed_).
+  bool depthUniform_ = false;
+  bool depthOwed_ = false;
+  float depthValue_ = 1.0f;
 };
+
+// Every driver, so that one taking over a context can settle what the
+// others on it still owe to its depth buffer.
+std::vector<GlDriver*> g_drivers;
 
 GlDriver::~GlDriver() {
   if (g_lastDriver == this) g_lastDriver = nullptr;
@@ -342,8 +431,11 @@ GlDriver::~GlDriver() {
     if (white_) glDeleteTextures(1, &white_);
     gl.UseProgram(0);
     if (program_) gl.DeleteProgram(program_);
+    if (modulateProgram_) gl.DeleteProgram(modulateProgram_);
+    if (premultipliedProgram_) gl.DeleteProgram(premultipliedProgram_);
   }
   if (g_glOwner == this) g_glOwner = nullptr;
+  g_drivers.erase(std::remove(g_drivers.begin(), g_drivers.end(), this), g_drivers.end());
 }
 
 // The context goes with its window; after that there is nothing to draw on
@@ -352,10 +444,17 @@ bool GlDriver::Current() {
   if (!gl_ || PlatformGlContext(window_) != gl_) return false;
   if (SDL_GL_GetCurrentContext() != gl_) SDL_GL_MakeCurrent(sdl_, gl_);
   if (g_glOwner != this) {
-    // Another device drew on this context: what it holds is not known.
+    // Another device drew on this context: what it holds is not known, and
+    // the depth clears the devices on it still owe are made now, before
+    // either draws again.
+    for (GlDriver* d : g_drivers)
+      if (d->gl_ == gl_) {
+        d->SettleDepth();
+        d->depthUniform_ = false;
+      }
     Forget();
     g_glOwner = this;
-    if (program_) gl.UseProgram(program_);
+    UseProgram(program_);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -363,14 +462,64 @@ bool GlDriver::Current() {
   return true;
 }
 
+GLuint GlDriver::LinkProgram(const char* vertex, const char* fragment) {
+  const char* sources[2] = {vertex, fragment};
+  const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+  const GLuint program = gl.CreateProgram();
+  GLint ok = 1;
+  char log[512] = "";
+  for (int i = 0; i < 2 && ok; ++i) {
+    if (!sources[i]) continue;
+    const GLuint shader = gl.CreateShader(kinds[i]);
+    gl.ShaderSource(shader, 1, &sources[i], nullptr);
+    gl.CompileShader(shader);
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok)
+      gl.AttachShader(program, shader);
+    else
+      gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    // Attached, it lives as long as the program.
+    gl.DeleteShader(shader);
+  }
+  if (ok) {
+    gl.LinkProgram(program);
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "d3d8: %s program: %s\n", fragment ? "sprite" : "vertex", log);
+    gl.DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+void GlDriver::UseProgram(GLuint program) {
+  if (program == usedProgram_) return;
+  gl.UseProgram(program);
+  usedProgram_ = program;
+}
+
+void GlDriver::SettleDepth() {
+  if (!depthOwed_) return;
+  depthOwed_ = false;
+  glClearDepth(depthValue_);
+  // GL clears depth only where writing is allowed; Direct3D always does.
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDepthMask(depthMask_ == 0 ? GL_FALSE : GL_TRUE);
+  if (depthMask_ < 0) depthMask_ = 1;
+}
+
 void GlDriver::Forget() {
   matrixKind_ = -1;
   blend_ = alphaTest_ = depthTest_ = cull_ = colorArray_ = texArray_ = depthMask_ = -1;
-  blendSrc_ = blendDst_ = alphaFunc_ = depthFunc_ = cullFace_ = 0;
+  blendSrc_ = blendSrcAlpha_ = blendDst_ = alphaFunc_ = depthFunc_ = cullFace_ = 0;
   alphaRef_ = -1;
   boundTexture_ = 0xFFFFFFFFu;
   stageKnown_ = factorKnown_ = false;
   viewportDirty_ = true;
+  usedProgram_ = 0;
 }
 
 HRESULT GlDriver::Start(HWND window, D3DPRESENT_PARAMETERS& params) {
@@ -381,31 +530,14 @@ HRESULT GlDriver::Start(HWND window, D3DPRESENT_PARAMETERS& params) {
   if (SDL_GL_MakeCurrent(sdl_, gl_) != 0) return D3DERR_NOTAVAILABLE;
   if (!gl.Load()) return D3DERR_NOTAVAILABLE;
 
-  const GLuint vs = gl.CreateShader(GL_VERTEX_SHADER);
-  gl.ShaderSource(vs, 1, &kVertexProgram, nullptr);
-  gl.CompileShader(vs);
-  GLint ok = 0;
-  gl.GetShaderiv(vs, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[512] = "";
-    gl.GetShaderInfoLog(vs, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: vertex program: %s\n", log);
-    gl.DeleteShader(vs);
-    return D3DERR_NOTAVAILABLE;
-  }
-  program_ = gl.CreateProgram();
-  gl.AttachShader(program_, vs);
-  gl.LinkProgram(program_);
-  gl.DeleteShader(vs);
-  gl.GetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[512] = "";
-    gl.GetProgramInfoLog(program_, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: vertex program: %s\n", log);
-    gl.DeleteProgram(program_);
-    program_ = 0;
-    return D3DERR_NOTAVAILABLE;
-  }
+  program_ = LinkProgram(kVertexProgram, nullptr);
+  if (!program_) return D3DERR_NOTAVAILABLE;
+  // Without these every stage goes through the fixed one, only more slowly.
+  modulateProgram_ = LinkProgram(kModulateVertexProgram, kModulateFragmentProgram);
+  if (modulateProgram_)
+    premultipliedProgram_ = LinkProgram(kModulateVertexProgram, kPremultipliedFragmentProgram);
+  if (std::find(g_drivers.begin(), g_drivers.end(), this) == g_drivers.end())
+    g_drivers.push_back(this);
 
   glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
   GLint maxSize = 0;
@@ -516,14 +648,25 @@ HRESULT GlDriver::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
                  (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
     bits |= GL_COLOR_BUFFER_BIT;
   }
+  if ((flags & D3DCLEAR_ZBUFFER) && count == 0) {
+    // Owed until a draw needs the buffer; an earlier clear still owed is
+    // overtaken by this one.
+    depthValue_ = std::clamp(z, 0.0f, 1.0f);
+    depthUniform_ = true;
+    depthOwed_ = true;
+    flags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER);
+  }
   if (flags & D3DCLEAR_ZBUFFER) {
+    // Rectangles over a whole clear still owed: that one first.
+    SettleDepth();
+    depthUniform_ = false;
     // GL clears depth only where writing is allowed; Direct3D always does.
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glDepthMask(GL_TRUE);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (count == 0) {
-    glClear(bits);
+    if (bits) glClear(bits);
   } else {
     glEnable(GL_SCISSOR_TEST);
     for (DWORD i = 0; i < count; ++i) {
@@ -610,17 +753,19 @@ void GlDriver::ApplyMatrices(const DeviceState& s, bool pretransformed) {
   matrixKind_ = 0;
 }
 
-void GlDriver::ApplyStates(const DeviceState& s) {
+void GlDriver::ApplyStates(const DeviceState& s, bool premultiplied) {
   const DWORD* rs = s.renderStates;
   Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0, blend_);
   if (blend_) {
-    GLenum src = BlendFactor(rs[D3DRS_SRCBLEND], true);
+    const GLenum src = SourceFactor(rs);
     GLenum dst = BlendFactor(rs[D3DRS_DESTBLEND], false);
     if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) dst = GL_ONE_MINUS_SRC_ALPHA;
     if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) dst = GL_SRC_ALPHA;
-    if (src != blendSrc_ || dst != blendDst_) {
-      glBlendFunc(src, dst);
-      blendSrc_ = src;
+    const GLenum colourSrc = premultiplied ? GL_ONE : src;
+    if (colourSrc != blendSrc_ || src != blendSrcAlpha_ || dst != blendDst_) {
+      gl.BlendFuncSeparate(colourSrc, dst, src, dst);
+      blendSrc_ = colourSrc;
+      blendSrcAlpha_ = src;
       blendDst_ = dst;
     }
   }
@@ -634,7 +779,18 @@ void GlDriver::ApplyStates(const DeviceState& s) {
       alphaRef_ = ref;
     }
   }
-  Enable(GL_DEPTH_TEST, depth_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE, depthTest_);
+  // Depth is written only where it is tested. A test that must pass
+  // everywhere against a buffer as it was cleared is left out, and so is
+  // the clear while nothing else needs it.
+  bool depthTest = depth_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  if (depthTest && !rs[D3DRS_ZWRITEENABLE] && depthUniform_ &&
+      PassesEverywhere(rs[D3DRS_ZFUNC], depthValue_))
+    depthTest = false;
+  if (depthTest) {
+    SettleDepth();
+    if (rs[D3DRS_ZWRITEENABLE]) depthUniform_ = false;
+  }
+  Enable(GL_DEPTH_TEST, depthTest, depthTest_);
   if (depthTest_) {
     const GLenum func = CompareFunc(rs[D3DRS_ZFUNC]);
     if (func != depthFunc_) {
@@ -764,10 +920,15 @@ void GlDriver::ApplyStage(const DeviceState& s) {
 HRESULT GlDriver::Draw(const DrawCall& call, const DeviceState& state) {
   if (!Current()) return D3D_OK;
   if (viewportDirty_) UpdateViewport();
+  const DWORD* rs = state.renderStates;
+  const bool modulate = modulateProgram_ && IsModulateStage(state.stageStates[0]);
+  const bool premultiplied = modulate && premultipliedProgram_ &&
+                             rs[D3DRS_ALPHABLENDENABLE] && SourceFactor(rs) == GL_SRC_ALPHA;
   ApplyMatrices(state, call.layout.pretransformed);
-  ApplyStates(state);
+  ApplyStates(state, premultiplied);
   ApplyTexture(state);
   ApplyStage(state);
+  UseProgram(premultiplied ? premultipliedProgram_ : modulate ? modulateProgram_ : program_);
 
   const BYTE* v = call.vertices;
   const GLsizei stride = static_cast<GLsizei>(call.stride);

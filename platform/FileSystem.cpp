@@ -2,11 +2,15 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
+
+#include "platform/Win32.h"
 
 namespace {
 
@@ -110,4 +114,54 @@ std::FILE* PlatformOpenFile(const char* name, const char* mode) {
     return nullptr;
   }
   return f;
+}
+
+bool PlatformFlushFile(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return false;
+  return fsync(fileno(file)) == 0;
+}
+
+BOOL DeleteFileA(const char* path) {
+  const std::string target = PlatformResolvePath(path);
+  if (target.empty() || IsDirectory(target)) return FALSE;
+  return unlink(target.c_str()) == 0 ? TRUE : FALSE;
+}
+
+namespace {
+
+// The folder part of a path, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
+  const std::string source = PlatformResolvePath(from);
+  if (source.empty() || !to || !*to) return FALSE;
+  std::string target;
+  const std::string slashed = Slashed(to);
+  if (Exists(slashed))
+    target = slashed;
+  else if (!Resolve(slashed, true, target))
+    return FALSE;
+  if (IsDirectory(target)) return FALSE;
+  if (flags & MOVEFILE_REPLACE_EXISTING) {
+    if (rename(source.c_str(), target.c_str()) != 0) return FALSE;
+  } else {
+    // A second name, then the first one goes: the link fails when the
+    // target exists, so nothing is ever replaced.
+    if (link(source.c_str(), target.c_str()) != 0) return FALSE;
+    unlink(source.c_str());
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0) return FALSE;
+    const bool synced = fsync(folder) == 0;
+    close(folder);
+    if (!synced) return FALSE;
+  }
+  return TRUE;
 }

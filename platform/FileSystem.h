@@ -15,3 +15,7 @@ std::FILE* PlatformOpenFile(const char* name, const char* mode);
 // The existing path that `name` denotes under the rules above, or an empty
 // string when some segment matches nothing.
 std::string PlatformResolvePath(const char* name);
+
+// Flushes the stream and has the system write its bytes to the disk; false
+// when either step fails (a full disk shows here at the latest).
+bool PlatformFlushFile(std::FILE* file);

@@ -1,5 +1,7 @@
 // System services: clocks, sleeping, paths, folders and debugger output.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -172,3 +174,99 @@ void SetClock(std::int64_t (*counter)(), std::int64_t frequency) {
   g_testCounter = counter;
 }
 }  // namespace platformtest
+
+int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int length, char16_t* out,
+                        int outSize) {
+  if (!text || (codePage != CP_ACP && codePage != CP_UTF8) || outSize < 0) return 0;
+  const std::size_t n = length < 0 ? std::strlen(text) + 1 : static_cast<std::size_t>(length);
+  const auto* b = reinterpret_cast<const unsigned char*>(text);
+  int written = 0;
+  auto put = [&](std::uint32_t unit) {
+    if (outSize > 0) {
+      if (written >= outSize) return false;
+      out[written] = static_cast<char16_t>(unit);
+    }
+    ++written;
+    return true;
+  };
+  static const std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  for (std::size_t i = 0; i < n;) {
+    const std::uint32_t lead = b[i];
+    std::size_t extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2
+                        : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
+    std::uint32_t code = lead & (0x7Fu >> (extra + 1));
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= n || (b[i + k] & 0xC0) != 0x80) {
+        extra = 0;
+        break;
+      }
+      code = (code << 6) | (b[i + k] & 0x3F);
+    }
+    if (extra > 0 && (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+      extra = 0;
+    if (extra == 0) code = lead;
+    if (code >= 0x10000) {
+      if (!put(0xD800 + ((code - 0x10000) >> 10)) || !put(0xDC00 + ((code - 0x10000) & 0x3FF))) return 0;
+    } else if (!put(code)) {
+      return 0;
+    }
+    i += 1 + extra;
+  }
+  return written;
+}
+
+namespace {
+
+std::string Utf8Of(const char16_t* text) {
+  std::string out;
+  for (const char16_t* p = text; p && *p; ++p) {
+    std::uint32_t c = *p;
+    if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool Empty(const char16_t* text) { return !text || !*text; }
+
+HINSTANCE ShellResult(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+
+}  // namespace
+
+HINSTANCE ShellExecuteW(HWND, const char16_t* verb, const char16_t* file, const char16_t* parameters,
+                        const char16_t* folder, int) {
+  if (!Empty(verb) && Utf8Of(verb) != "open") return ShellResult(SE_ERR_NOASSOC);
+  if (!Empty(parameters) || !Empty(folder)) return ShellResult(SE_ERR_NOASSOC);
+  if (Empty(file)) return ShellResult(ERROR_FILE_NOT_FOUND);
+  std::string target = Utf8Of(file);
+  char opener[] = "xdg-open";
+  char* argv[] = {opener, &target[0], nullptr};
+  pid_t pid = 0;
+  extern char** environ;
+  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
+    return ShellResult(ERROR_FILE_NOT_FOUND);
+  // The opener is not waited for; a thread of its own takes its exit, so
+  // that no finished opener is left behind.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return ShellResult(33);
+}

@@ -178,6 +178,7 @@ constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_MINIMIZE = 6;
 
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
@@ -306,6 +307,35 @@ DWORD GetModuleFileNameA(HINSTANCE module, char* path, DWORD size);
 BOOL SetCurrentDirectoryA(const char* path);
 DWORD GetCurrentDirectoryA(DWORD size, char* path);
 BOOL CreateDirectoryA(const char* path, void* security);
+// Files are found as PlatformOpenFile finds them (either separator, letter
+// case ignored where the exact name does not exist).
+BOOL DeleteFileA(const char* path);
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// With MOVEFILE_REPLACE_EXISTING the target is replaced in one step, so a
+// reader sees either the old file or the new one, never a mixture; without
+// it an existing target makes the call fail. MOVEFILE_WRITE_THROUGH returns
+// only once the change of name has reached the disk.
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
 // CSIDL_PERSONAL: XDG_DOCUMENTS_DIR, else the user's user-dirs.dirs entry,
 // else $HOME/Documents. Fails without a home folder.
 HRESULT SHGetFolderPathA(HWND owner, int folder, void* token, DWORD flags, char* path);
+// The system's code page here is UTF-8: CP_ACP and CP_UTF8 both decode it,
+// a byte that starts no valid sequence standing for itself (as Latin-1
+// would read it). A length of -1 converts through the terminator, which is
+// then counted. Returns the code units written (or needed, for an output
+// size of 0); 0 when the output is too small.
+// The verb "open" (or null) hands the file to the desktop's opener,
+// "xdg-open", started directly with the file as its one argument (no
+// shell reads it); parameters and folder must be empty or null. Above 32
+// when the opener started; SE_ERR_NOASSOC for another verb or parameters,
+// ERROR_FILE_NOT_FOUND for an empty file or when the opener cannot be
+// started (it is missing, for one).
+constexpr std::intptr_t ERROR_FILE_NOT_FOUND = 2;
+constexpr std::intptr_t SE_ERR_NOASSOC = 31;
+HINSTANCE ShellExecuteW(HWND owner, const char16_t* verb, const char16_t* file,
+                        const char16_t* parameters, const char16_t* folder, int show);
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length, char16_t* out,
+                        int outSize);

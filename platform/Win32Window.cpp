@@ -64,9 +64,13 @@ struct State {
   HWND focus = nullptr;
 };
 
+// Made on first use and never destroyed: singletons that the destroy list
+// takes down from its exit handler (a program that ends through exit())
+// still close their windows and cursors through it, after every static
+// object made later than the list is gone.
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 HWND ToHandle(std::uintptr_t id) { return reinterpret_cast<HWND>(id); }
@@ -494,6 +498,8 @@ BOOL ShowWindow(HWND h, int command) {
   if (command == SW_HIDE) {
     SDL_HideWindow(w->sdl);
     w->style &= ~WS_VISIBLE;
+  } else if (command == SW_MINIMIZE) {
+    SDL_MinimizeWindow(w->sdl);
   } else {
     SDL_ShowWindow(w->sdl);
     w->style |= WS_VISIBLE;

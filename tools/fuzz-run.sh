@@ -13,7 +13,9 @@ corpus=$(cd "$2" 2>/dev/null && pwd) || { echo "no corpus: $2" >&2; exit 1; }
 name=$(basename "$target")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch" TMPDIR="$scratch"
+# Mesa takes its shader cache folder from the account, not from HOME.
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch" TMPDIR="$scratch" \
+  XDG_CACHE_HOME="$scratch/home/.cache" MESA_SHADER_CACHE_DIR="$scratch/home/.cache"
 mkdir -p "$HOME" "$scratch/work" "$scratch/artifacts"
 cd "$scratch/work"
 seeds=$(find "$corpus" -type f | sort)

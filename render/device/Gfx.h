@@ -240,6 +240,9 @@ class Gfx : public Singleton<Gfx> {
   // the end.
   void BeginLoading(std::uint32_t mask, PanelControlProgress* progress, LoadingCallback callback,
                     void* argument);
+  // A bar that goes before the loading ends (its panel has closed) is
+  // moved no more; the loading goes on without one.
+  void ForgetLoadProgress(const PanelControlProgress* progress);
   // Loads what the progressive loading has queued, a little each frame:
   // textures until 0.1 s of loading have been counted, at least one.
   void ProcessLoadQueue();

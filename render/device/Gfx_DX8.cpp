@@ -63,6 +63,7 @@ void Gfx_DX8::ReleaseDeviceObjects() {
     }
   }
   textureCache_.Clear();
+  emptyTile_ = kNoTexture;
   for (std::uint32_t h = 1; h <= highestMesh_; ++h) {
     if (ID3DXMesh* m = meshes_.Get(h)) {
       m->Release();

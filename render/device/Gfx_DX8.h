@@ -121,6 +121,9 @@ class Gfx_DX8 : public Gfx {
   std::uint32_t highestMesh_ = 0;
   std::vector<ICustomDraw*> customDraws_;
   TextureCache textureCache_;
+  // The texture of every tile that its picture does not reach, in no cache;
+  // made on first use, and the renderer keeps one reference to it.
+  std::uint32_t emptyTile_ = kNoTexture;
   // Stores the hash on the texture and enters it; name null: by hash only.
   void EnterTexture(std::uint32_t texture, std::uint32_t hash, const char* name);
   // The hash stored on a texture; 0 when none.

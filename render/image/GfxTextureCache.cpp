@@ -208,14 +208,25 @@ std::uint32_t Gfx_DX8::LoadTextureTile(const char* name, int tileX, int tileY,
     tileImageName_ = name;
   }
 
+  // Only the part of the tile that the picture covers: the bounds come from
+  // the caller and may reach past the picture.
+  const int fromX = std::max(x0, 0), toX = std::min(x1, tileImage_.width);
+  const int fromY = std::max(y0, 0), toY = std::min(y1, tileImage_.height);
+  if (fromX >= toX || fromY >= toY) {
+    // None of it: every such tile shares one small empty texture, since a
+    // sprite far larger than its picture would otherwise make a texture of
+    // nothing as large as each of its tiles (thousands of them).
+    if (!GetTextureObject(emptyTile_))
+      emptyTile_ = MakeFilledTexture(*this, 1, 1, [](std::uint8_t*, std::size_t) {});
+    IDirect3DTexture8* empty = GetTextureObject(emptyTile_);
+    if (!empty) return kNoTexture;
+    empty->AddRef();
+    return emptyTile_;
+  }
   const long long spanX = static_cast<long long>(x1) - x0, spanY = static_cast<long long>(y1) - y0;
   texture = MakeFilledTexture(
       *this, math::ClampToInt(spanX), math::ClampToInt(spanY),
       [&](std::uint8_t* bits, std::size_t pitch) {
-        // Only the part of the tile that the picture covers: the bounds come
-        // from the caller and may reach past the picture.
-        const int fromX = std::max(x0, 0), toX = std::min(x1, tileImage_.width);
-        const int fromY = std::max(y0, 0), toY = std::min(y1, tileImage_.height);
         const std::uint32_t* image = tileImage_.pixels.get();
         for (int y = fromY; y < toY && fromX < toX; ++y) {
           std::memcpy(bits + static_cast<std::size_t>(y - y0) * pitch +
@@ -348,6 +359,10 @@ void Gfx::BeginLoading(std::uint32_t mask, PanelControlProgress* progress,
   loadCallback_ = callback;
   loadProgress_ = progress;
   QueueTextureBlock(mask);
+}
+
+void Gfx::ForgetLoadProgress(const PanelControlProgress* progress) {
+  if (progress && loadProgress_ == progress) loadProgress_ = nullptr;
 }
 
 void Gfx::ProcessLoadQueue() {

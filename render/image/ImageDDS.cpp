@@ -1,5 +1,6 @@
 #include "render/image/ImageDDS.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "render/image/ImageLoaders.h"
@@ -45,9 +46,9 @@ std::uint8_t* LoadDDS(FileHandle file, std::uint32_t* width, std::uint32_t* heig
   std::uint32_t w = 0, h = 0;
   if (!ReadDdsHeader(file, &w, &h)) return nullptr;
   if (mask && (w != *width || h != *height)) return nullptr;
-  // Read into a block of our own first, so that a read that comes short
-  // leaves a mask untouched.
-  std::uint8_t* pixels = image::AllocDecoded(w, h);
+  // Read into a block of our own, so that a read that comes short leaves a
+  // mask untouched; the read fills it whole, so it is not cleared first.
+  std::uint8_t* pixels = static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
   if (!pixels) return nullptr;
   const std::size_t bytes = image::DecodedBytes(w, h);
   if (FileRead(pixels, 1, static_cast<std::int32_t>(bytes), file) !=

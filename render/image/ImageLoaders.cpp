@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 void FreeImagePixels(void* pixels) { std::free(pixels); }
 
@@ -13,12 +14,35 @@ std::uint32_t NextPowerOfTwo(std::int32_t n) {
   return static_cast<std::uint32_t>(size);
 }
 
+namespace {
+
+// Two rows that never overlap, swapped sixteen bytes at a time, which every
+// optimiser turns into vector moves (a swap element by element is vectorised
+// only by some): turning a picture is a pass over all of it.
+void SwapRows(std::uint32_t* __restrict a, std::uint32_t* __restrict b, std::size_t width) {
+  std::size_t i = 0;
+  for (; i + 4 <= width; i += 4) {
+    std::uint32_t t[4], u[4];
+    std::memcpy(t, a + i, sizeof t);
+    std::memcpy(u, b + i, sizeof u);
+    std::memcpy(a + i, u, sizeof u);
+    std::memcpy(b + i, t, sizeof t);
+  }
+  for (; i < width; ++i) {
+    const std::uint32_t t = a[i];
+    a[i] = b[i];
+    b[i] = t;
+  }
+}
+
+}  // namespace
+
 void FlipImageRows(std::uint32_t* pixels, std::int32_t width, std::uint32_t height) {
   if (!pixels || width <= 0) return;
   const std::size_t w = static_cast<std::size_t>(width);
   for (std::size_t top = 0, bottom = height; top + 1 < bottom; ++top) {
     --bottom;
-    std::swap_ranges(pixels + top * w, pixels + top * w + w, pixels + bottom * w);
+    SwapRows(pixels + top * w, pixels + bottom * w, w);
   }
 }
 

@@ -1,8 +1,9 @@
-// TGA loader. The file is read whole; the header's image type picks raw or
-// run-length data and its depth the pixel decoder. 8-bit files always carry a
-// colour map of 256 three-byte entries, and any 8-bit file that is not of
-// type 1 is run-length coded (so a type 3 grey file is read that way too):
-// the data files were made for exactly this reading.
+// TGA loader. The header's image type picks raw or run-length data and its
+// depth the pixel decoder; raw pixels are read straight into the picture,
+// run-length data are read whole and decoded into it. 8-bit files always
+// carry a colour map of 256 three-byte entries, and any 8-bit file that is
+// not of type 1 is run-length coded (so a type 3 grey file is read that way
+// too): the data files were made for exactly this reading.
 #include "render/image/ImageTGA.h"
 
 #include <algorithm>
@@ -137,6 +138,34 @@ bool DecodeTgaRle32(const TgaFile& file, std::size_t width, std::size_t height, 
   return true;
 }
 
+namespace {
+
+// Raw pixels read straight into the picture, four bytes a pixel: the stored
+// bytes of a narrower depth land at the end of the block and are widened
+// from the front, where each pixel's four bytes never reach stored bytes
+// not yet widened; then true-colour rows stored from the bottom are turned.
+// The file stands at the pixels; false when it ends before the last one.
+bool ReadRaw(FileHandle file, std::size_t width, std::size_t height, std::uint8_t depth,
+             bool bottomFirst, const std::uint8_t* colourMap, std::uint8_t* out) {
+  const std::size_t pixels = width * height;
+  const std::size_t stored = pixels * (depth / 8u);
+  std::uint8_t* in = out + pixels * 4 - stored;
+  if (FileRead(in, 1, static_cast<std::int32_t>(stored), file) != static_cast<std::int32_t>(stored))
+    return false;
+  if (depth == 24) {
+    const Bgr24 convert;
+    for (std::size_t i = 0; i < pixels; ++i, in += 3) convert(in, out + 4 * i);
+  } else if (depth == 8) {
+    const Grey8 convert{colourMap};
+    for (std::size_t i = 0; i < pixels; ++i, ++in) convert(in, out + 4 * i);
+    return true;  // stored order, whatever the descriptor says
+  }
+  if (bottomFirst) Flip(out, width, height);
+  return true;
+}
+
+}  // namespace
+
 std::uint8_t* LoadTGA(FileHandle file, std::uint32_t* width, std::uint32_t* height,
                       std::uint32_t* bits, std::uint8_t* mask, std::int32_t /*channel*/) {
   if (!file || !width || !height) return nullptr;
@@ -167,37 +196,59 @@ std::uint8_t* LoadTGA(FileHandle file, std::uint32_t* width, std::uint32_t* heig
     tga.pixelData += static_cast<std::size_t>(U16(header + 5)) * ((header[7] + 7u) / 8u);
   }
   const bool rle = type == 10 || (type != 1 && depth == 8);
-  // No more of the file is read than the picture can take: a header and
-  // every pixel stored, or a packet header for every pixel.
   const std::size_t bpp = depth / 8u;
   const std::size_t pixels = static_cast<std::size_t>(w) * h;
-  const std::size_t needed = tga.pixelData + pixels * (rle ? 1 + bpp : bpp);
-  const std::size_t length = std::min(static_cast<std::size_t>(size), needed);
-  std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(length));
+  const std::size_t fileSize = static_cast<std::size_t>(size);
+  // Raw data must all be there before anything is allocated for it.
+  if (!rle && (tga.pixelData > fileSize || (fileSize - tga.pixelData) / bpp < pixels))
+    return nullptr;
+
   // Decoded apart from the mask, so that a failure leaves the mask as it was.
   std::uint8_t* out = static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
-  std::uint8_t* result = nullptr;
-  if (bytes && out) {
-    std::memcpy(bytes, header, kHeaderSize);
-    const std::int32_t rest = static_cast<std::int32_t>(length - kHeaderSize);
-    tga.bytes = bytes;
-    tga.size = kHeaderSize +
-               static_cast<std::size_t>(std::max(0, FileRead(bytes + kHeaderSize, 1, rest, file)));
-    bool ok = false;
-    if (depth == 8) ok = rle ? DecodeTgaRle8(tga, w, h, out) : DecodeTgaRaw8(tga, w, h, out);
-    if (depth == 24) ok = rle ? DecodeTgaRle24(tga, w, h, out) : DecodeTgaRaw24(tga, w, h, out);
-    if (depth == 32) ok = rle ? DecodeTgaRle32(tga, w, h, out) : DecodeTgaRaw32(tga, w, h, out);
-    if (ok && mask) {
-      std::memcpy(mask, out, image::DecodedBytes(w, h));
-      result = mask;
-    } else if (ok) {
-      *width = w;
-      *height = h;
-      result = out;
-      out = nullptr;
+  if (!out) return nullptr;
+  bool ok = false;
+  if (!rle) {
+    // Straight into the picture: nothing of the file is kept but the map.
+    std::uint8_t map[kColourMapBytes];
+    std::uint8_t skipped[256];
+    const std::size_t idBytes = idLength;
+    const std::size_t mapBytes = tga.pixelData - tga.colourMap;
+    ok = FileRead(skipped, 1, static_cast<std::int32_t>(idBytes), file) ==
+         static_cast<std::int32_t>(idBytes);
+    if (ok && depth == 8)
+      ok = FileRead(map, 1, static_cast<std::int32_t>(mapBytes), file) ==
+           static_cast<std::int32_t>(mapBytes);
+    else if (ok && mapBytes)
+      ok = FileSeek(file, static_cast<std::int32_t>(mapBytes), 1) == 0;
+    ok = ok && ReadRaw(file, w, h, depth, !(tga.descriptor & kTopFirst), map, out);
+  } else {
+    // No more of the file is read than the picture can take: a packet
+    // header for every pixel as well as the pixel.
+    const std::size_t needed = tga.pixelData + pixels * (1 + bpp);
+    const std::size_t length = std::min(fileSize, needed);
+    std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(length));
+    if (bytes) {
+      std::memcpy(bytes, header, kHeaderSize);
+      const std::int32_t rest = static_cast<std::int32_t>(length - kHeaderSize);
+      tga.bytes = bytes;
+      tga.size = kHeaderSize +
+                 static_cast<std::size_t>(std::max(0, FileRead(bytes + kHeaderSize, 1, rest, file)));
+      if (depth == 8) ok = DecodeTgaRle8(tga, w, h, out);
+      if (depth == 24) ok = DecodeTgaRle24(tga, w, h, out);
+      if (depth == 32) ok = DecodeTgaRle32(tga, w, h, out);
+      std::free(bytes);
     }
   }
+  std::uint8_t* result = nullptr;
+  if (ok && mask) {
+    std::memcpy(mask, out, image::DecodedBytes(w, h));
+    result = mask;
+  } else if (ok) {
+    *width = w;
+    *height = h;
+    result = out;
+    out = nullptr;
+  }
   std::free(out);
-  std::free(bytes);
   return result;
 }

@@ -2,8 +2,10 @@
 // colour count is kept), the layer section skipped, then the merged image
 // data, raw or PackBits, converted per colour mode. All numbers in the file
 // are big-endian. Sizes from the file are checked against the bytes the file
-// has before anything is allocated for them; samples the file does not
-// deliver read as 0xFE, and pixels no conversion writes stay 0.
+// has before anything is allocated for them, except the picture's own size
+// (bounded by kMaxImageSide): a cut-off run-length picture is decoded as far
+// as its bytes go. Samples the file does not deliver read as 0xFE, and
+// pixels no conversion writes stay 0.
 #include "render/image/PsdImage.h"
 
 #include <algorithm>
@@ -23,45 +25,77 @@ constexpr std::int64_t kPaletteBytes = 768;
 
 int Clamp255(int v) { return std::min(255, std::max(0, v)); }
 
-// PackBits: h < 128 is followed by h + 1 literal bytes, h > 128 by one byte
-// repeated 257 - h times, h = 128 is nothing. Output stops at the plane's
-// end; the end of the input ends it too (the rest keeps its fill).
-const std::uint8_t* UnpackBits(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out,
-                               std::size_t count) {
-  std::size_t done = 0;
-  while (done < count && in < end) {
-    const std::uint8_t h = *in++;
-    if (h < 128) {
-      const std::size_t literal = std::min<std::size_t>(h + 1u, static_cast<std::size_t>(end - in));
-      const std::size_t n = std::min(literal, count - done);
-      std::memcpy(out + done, in, n);
+// Pictures are converted from at most this many planes (CMYK's four); the
+// planes of further channels are neither kept nor decoded.
+constexpr std::size_t kMaxConvertedPlanes = 4;
+
+// The file from its current position, a block at a time: run-length data is
+// decoded straight from the file, so that however long a stream of no-op
+// packets runs, what follows it is still read.
+class BlockReader {
+ public:
+  explicit BlockReader(FileHandle file) : file_(file), block_(kBlockBytes) {}
+
+  // The next byte; false at the end of the file.
+  bool Next(std::uint8_t* byte) {
+    if (at_ == size_ && !Fill()) return false;
+    *byte = block_[at_++];
+    return true;
+  }
+  // Up to count bytes to out (null: dropped); how many there were.
+  std::size_t Take(std::uint8_t* out, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count && (at_ < size_ || Fill())) {
+      const std::size_t n = std::min(count - done, size_ - at_);
+      if (out) std::memcpy(out + done, block_.data() + at_, n);
+      at_ += n;
       done += n;
-      in += literal;
+    }
+    return done;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  bool Fill() {
+    if (ended_) return false;
+    const std::int32_t got =
+        FileRead(block_.data(), 1, static_cast<std::int32_t>(block_.size()), file_);
+    at_ = 0;
+    size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    ended_ = size_ == 0;
+    return !ended_;
+  }
+
+  FileHandle file_;
+  std::vector<std::uint8_t> block_;
+  std::size_t at_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+};
+
+// PackBits: h < 128 is followed by h + 1 literal bytes, h > 128 by one byte
+// repeated 257 - h times, h = 128 is nothing. A packet is read whole but
+// written only up to the plane's end; the end of the input ends the plane
+// too (the rest keeps its fill).
+void UnpackBits(BlockReader& in, std::uint8_t* out, std::size_t count) {
+  std::size_t done = 0;
+  std::uint8_t h = 0;
+  while (done < count && in.Next(&h)) {
+    if (h < 128) {
+      const std::size_t literal = h + 1u;
+      const std::size_t n = std::min(literal, count - done);
+      const std::size_t got = in.Take(out + done, n);
+      done += got;
+      if (got < n || in.Take(nullptr, literal - n) < literal - n) break;
     } else if (h > 128) {
-      if (in >= end) break;
+      std::uint8_t value = 0;
+      if (!in.Next(&value)) break;
       const std::size_t n = std::min<std::size_t>(257u - h, count - done);
-      std::memset(out + done, *in++, n);
+      std::memset(out + done, value, n);
       done += n;
     }
   }
-  return in;
-}
-
-// Planes of planeBytes each, one after the other, to pixels of `planes`
-// samples; keepHighByte takes only the first byte of each 2-byte sample.
-std::vector<std::uint8_t> Interleave(const std::uint8_t* planar, std::size_t planes,
-                                     std::size_t pixels, std::size_t sampleBytes,
-                                     bool keepHighByte) {
-  const std::size_t outSample = keepHighByte ? 1 : sampleBytes;
-  std::vector<std::uint8_t> out(pixels * planes * outSample);
-  for (std::size_t c = 0; c < planes; ++c) {
-    const std::uint8_t* in = planar + c * pixels * sampleBytes;
-    std::uint8_t* dst = out.data() + c * outSample;
-    const std::size_t stride = planes * outSample;
-    for (std::size_t i = 0; i < pixels; ++i, in += sampleBytes, dst += stride)
-      std::memcpy(dst, in, outSample);
-  }
-  return out;
 }
 
 }  // namespace
@@ -238,13 +272,10 @@ std::int32_t PsdImage::ReadImageData() {
   const std::size_t n = static_cast<std::size_t>(header_.columns) * header_.rows;
   const std::size_t b = header_.depth / 8u;
   const std::size_t planeBytes = n * b;
-  const std::size_t total = planeBytes * channels;
   const std::uint16_t mode = header_.mode;
-  // RGB pictures are converted from the high byte of each sample.
-  const bool highByteOnly = mode == kRgb && b == 2;
 
+  // The planes as the file stores them, one after the other.
   std::vector<std::uint8_t> planar;
-  std::size_t planes = channels;
   if (compression == 0) {
     // Raw planes. RGB and Lab are read from their first three planes only,
     // and a picture with more of them is not taken.
@@ -253,40 +284,32 @@ std::int32_t PsdImage::ReadImageData() {
     } else if (mode != kGrey && mode != kDuotone && mode != kIndexed && mode != kCmyk) {
       return kOk;
     }
+    const std::size_t total = planeBytes * channels;
     if (static_cast<std::int64_t>(total) > fileEnd_ - Position()) return kOk;
     planar.assign(total, kUndelivered);
     if (!ReadBytes(planar.data(), total)) return kOk;
   } else {
+    // The row table is skipped unread. Where it or the data runs past the
+    // end of the file, the planes keep their fill from there on, and the
+    // picture is converted all the same.
     const std::uint64_t table = static_cast<std::uint64_t>(channels) * header_.rows * 2;
-    if (!Skip(table)) return kNoMemory;
-    // Two PackBits bytes give at most 128 output bytes; a size beyond what
-    // the remaining bytes can give is not allocated.
-    const std::uint64_t left = static_cast<std::uint64_t>(fileEnd_ - Position());
-    if (total > left * 64 + 128) return kNoMemory;
-    const std::size_t packedMax = total + total / 64 + static_cast<std::size_t>(table) + 16;
-    std::vector<std::uint8_t> packed(
-        static_cast<std::size_t>(std::min<std::uint64_t>(left, packedMax)));
-    packed.resize(static_cast<std::size_t>(std::max<std::int32_t>(
-        0, FileRead(packed.data(), 1, static_cast<std::int32_t>(packed.size()), file_))));
-    planar.assign(total, kUndelivered);
-    const std::uint8_t* in = packed.data();
-    const std::uint8_t* end = in + packed.size();
-    for (std::size_t c = 0; c < channels; ++c)
-      in = UnpackBits(in, end, planar.data() + c * planeBytes, planeBytes);
+    const bool hasData = Skip(table);
+    const std::size_t kept = std::min(channels, kMaxConvertedPlanes);
+    planar.assign(planeBytes * kept, kUndelivered);
+    if (hasData) {
+      BlockReader in(file_);
+      for (std::size_t c = 0; c < kept; ++c)
+        UnpackBits(in, planar.data() + c * planeBytes, planeBytes);
+    }
   }
 
   SampleBuffer buffer;
-  std::vector<std::uint8_t> interleaved;
-  if (planes == 1 && !highByteOnly) {
-    buffer.bytes = planar.data();
-  } else {
-    interleaved = Interleave(planar.data(), planes, n, b, highByteOnly);
-    std::vector<std::uint8_t>().swap(planar);
-    buffer.bytes = interleaved.data();
-  }
-  buffer.sampleBytes = highByteOnly ? 1 : b;
-  buffer.samples = planes;
-  buffer.stride = planes * buffer.sampleBytes;
+  buffer.bytes = planar.data();
+  buffer.planeBytes = planeBytes;
+  buffer.step = b;
+  // RGB pictures are converted from the high byte of each sample.
+  buffer.sampleBytes = mode == kRgb ? 1 : b;
+  buffer.samples = channels;
   if (!AllocPixels()) return kNoMemory;
   ConvertPixels(buffer);
   return kOk;
@@ -333,11 +356,11 @@ void PsdImage::ConvertPixels(const SampleBuffer& buffer) {
   const std::uint8_t* p = buffer.bytes;
   // Samples a picture does not have read as 0.
   auto sample = [&](std::size_t k) -> std::uint32_t {
-    return k < buffer.samples ? ReadBigEndian(p + k * s, static_cast<int>(s)) : 0;
+    return k < buffer.samples ? ReadBigEndian(p + k * buffer.planeBytes, static_cast<int>(s)) : 0;
   };
   auto ink = [&](std::size_t k) { return 1 - sample(k) / range; };
   for (std::uint32_t y = 0; y < header_.rows; ++y) {
-    for (std::uint32_t x = 0; x < header_.columns; ++x, p += buffer.stride) {
+    for (std::uint32_t x = 0; x < header_.columns; ++x, p += buffer.step) {
       std::uint32_t colour = 0;
       switch (mode) {
         case kGrey:

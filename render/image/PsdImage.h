@@ -88,11 +88,13 @@ class PsdImage {
     std::uint8_t* name = nullptr;
     std::uint32_t size = 0;
   };
-  // The interleaved samples ConvertPixels reads: stride bytes a pixel,
-  // sampleBytes a sample, samples samples a pixel.
+  // The planes ConvertPixels reads: sample k of pixel i starts at
+  // bytes + k * planeBytes + i * step and is read as sampleBytes bytes. Of
+  // the picture's `samples` channels only the first four are ever read.
   struct SampleBuffer {
     const std::uint8_t* bytes = nullptr;
-    std::size_t stride = 0;
+    std::size_t planeBytes = 0;
+    std::size_t step = 0;
     std::size_t sampleBytes = 0;
     std::size_t samples = 0;
   };

@@ -1,7 +1,9 @@
 #include "render/scene/SpriteMorph.h"
 
+#include "framework/Functors.h"
 #include "framework/Log.h"
 #include "render/device/Gfx.h"
+#include "render/morph/MorphControl.h"
 #include "render/scene/Model.h"
 #include "render/scene/ModelDefinition.h"
 #include "render/scene/TransformNode.h"
@@ -18,6 +20,8 @@ SpriteMorph::~SpriteMorph() { Release(); }
 Sprite* CreateSpriteMorph(Model* owner) { return new SpriteMorph(owner); }
 
 void SpriteMorph::Release() {
+  delete control_;
+  control_ = nullptr;
   // Every cell holds the same texture reference, taken once.
   if (Gfx* gfx = Gfx::Current()) gfx->ReleaseTexture(quad_.texture);
   quad_.texture = kNoTexture;
@@ -53,9 +57,12 @@ void SpriteMorph::Setup(const MorphRecord& record) {
   quad_.texture = gfx ? gfx->LoadTexture(r.texture) : kNoTexture;
   quad_.blend = r.blend;
   const math::vector2 size = gfx ? gfx->GetTextureSize(quad_.texture) : math::vector2(-1.0f, -1.0f);
-  const float su = r.tx / size.x, sv = r.ty / size.y;
-  const float eu = (r.tx + static_cast<float>(r.w)) / size.x;
-  const float ev = (r.ty + static_cast<float>(r.h)) / size.y;
+  // A texture of no size (or none) has no place to take coordinates from;
+  // dividing by its size would give infinities.
+  const bool sized = size.x > 0.0f && size.y > 0.0f;
+  const float su = sized ? r.tx / size.x : 0.0f, sv = sized ? r.ty / size.y : 0.0f;
+  const float eu = sized ? (r.tx + static_cast<float>(r.w)) / size.x : 0.0f;
+  const float ev = sized ? (r.ty + static_cast<float>(r.h)) / size.y : 0.0f;
   if (quads_) {
     for (int c = 0; c < columns_; ++c) {
       for (int row = 0; row < rows_; ++row) {
@@ -77,6 +84,8 @@ void SpriteMorph::Setup(const MorphRecord& record) {
       Out_log("x:%i y:%i  %f %f", i, j, static_cast<double>(x), static_cast<double>(y));
     }
   }
+  control_ = Functors::Instance()->CreateMorph(record.className, record.data);
+  if (control_) control_->Attach(this);
   if (owner_) owner_->MarkDirty();
 }
 

@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/app/Program.h"
 #include "tests/support/TestEnv.h"
@@ -53,30 +51,37 @@ std::string ReadAll(int fd) {
 TEST(Process, SecondInstanceIsRefusedAndSigtermClosesTheFirst) {
   Child first = Start();
   ASSERT_GT(first.pid, 0);
-  // The first instance is up once its log is there.
-  std::string log;
-  for (int i = 0; i < 1000 && log.rfind("Version:", 0) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    log = testenv::ReadFile(apptest::ProgramLogPath());
-  }
-  ASSERT_EQ(log.rfind("Version:", 0), 0u) << log;
-  // Let it reach its frame loop.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const apptest::KillOnLeave firstGuard(first.pid);
+  bool up = false;
+  const std::string head = apptest::WaitForLogLine(first.pid, "D3D Driver: ", &up);
+  ASSERT_TRUE(up) << head;
+  ASSERT_EQ(head.rfind("Version:", 0), 0u) << head;
+  // The first instance is held still while the second runs: what it goes on
+  // writing during the rest of its start-up would otherwise be taken for
+  // the second instance's doing.
+  int status = 0;
+  ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
+  ASSERT_EQ(waitpid(first.pid, &status, WUNTRACED), first.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
   const std::string before = testenv::ReadFile(apptest::ProgramLogPath());
 
   Child second = Start();
   ASSERT_GT(second.pid, 0);
-  int status = 0;
-  ASSERT_TRUE(apptest::WaitFor(second.pid, std::chrono::seconds(30), &status));
+  const apptest::KillOnLeave secondGuard(second.pid);
+  const bool secondEnded = apptest::WaitFor(second.pid, apptest::kEndLimit, &status);
+  if (!secondEnded) {
+    kill(second.pid, SIGKILL);
+    waitpid(second.pid, nullptr, 0);
+  }
   const std::string err = ReadAll(second.stderrFd);
+  ASSERT_TRUE(secondEnded) << err;
   ASSERT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_NE(err.find("Kestrune Puzzle is started"), std::string::npos) << err;
   EXPECT_EQ(testenv::ReadFile(apptest::ProgramLogPath()), before);
 
-  ASSERT_EQ(kill(first.pid, SIGTERM), 0);
-  const bool ended = apptest::WaitFor(first.pid, std::chrono::seconds(2), &status);
-  if (!ended) kill(first.pid, SIGKILL);
+  ASSERT_EQ(kill(first.pid, SIGCONT), 0);
+  const bool ended = apptest::Terminate(first.pid, &status);
   const std::string firstErr = ReadAll(first.stderrFd);
   ASSERT_TRUE(ended) << firstErr;
   ASSERT_TRUE(WIFEXITED(status)) << firstErr;

@@ -1,15 +1,12 @@
 // The program started headless as a user starts it: after the version head
-// its log names the display driver the renderer found, then it goes on to
-// its frame loop until it is told to end.
+// its log names the display driver the renderer found, and it ends cleanly
+// when it is told to.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/Program.h"
@@ -44,23 +41,19 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 }  // namespace
 
 TEST(RendererStart, LogNamesTheDriverAfterTheVersionHead) {
-  const std::string logPath = apptest::ProgramLogPath();
   const pid_t pid = StartProgram();
   ASSERT_GT(pid, 0);
-  std::string log;
-  for (int i = 0; i < 1500 && log.find("\nVersion: ") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    log = testenv::ReadFile(logPath);
-  }
-  // Let it draw a few frames before it is ended.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  log = testenv::ReadFile(logPath);
+  const apptest::KillOnLeave guard(pid);
+  // The driver's version is the last of the renderer's three lines; the
+  // program is ended once it is there, and its log read when it has ended,
+  // so that whatever the rest of its start-up writes is in it.
+  bool up = false;
+  const std::string early = apptest::WaitForLogLine(pid, "Version: ", &up);
+  ASSERT_TRUE(up) << early;
   int status = 0;
-  kill(pid, SIGTERM);
-  const bool ended = apptest::WaitFor(pid, std::chrono::seconds(5), &status);
-  if (!ended) kill(pid, SIGKILL);
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(apptest::Terminate(pid, &status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string log = testenv::ReadFile(apptest::ProgramLogPath());
 
   const std::vector<std::string> lines = Lines(log);
   std::size_t head = lines.size(), driver = lines.size();

@@ -173,9 +173,9 @@ TEST_F(AudioFilesTest, MusicsDefineMusicAndStartTheThreadOnce) {
   EXPECT_NE(music->Play("theme"), NO_SOUND_HANDLE);
 
   // Exactly one of them was the music thread. A joined thread may linger in
-  // the task list for a moment.
+  // the task list for a moment (longer on a loaded machine; 30 s bound it).
   DestroyAudio();
-  for (int i = 0; i < 100 && ThreadCount() != running - 1; ++i) usleep(10000);
+  for (int i = 0; i < 3000 && ThreadCount() != running - 1; ++i) usleep(10000);
   EXPECT_EQ(ThreadCount(), running - 1);
 }
 

@@ -357,9 +357,15 @@ TEST_F(MusicTest, TheMusicThreadStreamsForASecondAndStopsCleanly) {
   music->StartThread();
   EXPECT_TRUE(music->IsThreadRunning());
 
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  // A second of reads at least, and on until the thread has run the fade
+  // (25 of its steps), which a loaded machine may delay; the limit only
+  // bounds a failure.
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::seconds(1);
+  const auto limit = start + std::chrono::seconds(30);
   int reads = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  for (auto now = start; now < until || (music->GetFadeLeft() > 0.0f && now < limit);
+       now = std::chrono::steady_clock::now()) {
     FileBuffer other("data/other.txt");
     ASSERT_TRUE(other.IsLoaded());
     ++reads;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "framework/Application.h"
@@ -76,6 +75,9 @@ class XmlWalk : public PackFixture {
   void SetUp() override {
     PackFixture::SetUp();
     Events().clear();
+    // The engine has a "Logo" loader of its own, which may register after
+    // this file's: the filter tests walk the recording one.
+    RegisterLoader("Logo", &RecordingLoader::Create);
     log_ = dir_ + "/log.txt";
     SetLogPath(log_.c_str());
   }
@@ -103,13 +105,7 @@ class XmlWalk : public PackFixture {
     walked_ = walk;
     return ok;
   }
-  std::vector<std::string> LogLines() const {
-    std::ifstream in(log_);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return testenv::ReadLines(log_); }
 
   Application app_;
   std::string log_;

@@ -4,24 +4,16 @@
 // name, so no input opens a file of its own choosing.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
-#include "framework/Singleton.h"
-#include "framework/Timer.h"
 #include "framework/XMLDocumentLoad.h"
-#include "platform/D3D8Test.h"
 #include "platform/TestHooks.h"
-#include "platform/Win32.h"
 #include "render/device/Gfx_DX8.h"
 #include "render/scene/Model.h"
-#include "render/scene/ModelDefinition.h"
+#include "tests/fuzz/FuzzRenderer.h"
 
 namespace {
 
-std::int64_t g_ticks = 0;
-std::int64_t Ticks() { return g_ticks; }
-
-class FuzzGfx : public Gfx_DX8 {
+class FuzzGfx : public fuzzrenderer::FuzzGfx {
  public:
   std::uint32_t FindTexture(const char* name) override {
     if (!name || texture == kNoTexture) return kNoTexture;
@@ -33,36 +25,14 @@ class FuzzGfx : public Gfx_DX8 {
     bounds.Set(0.0f, 0.0f, 16.0f, 16.0f);
     return FindTexture(name);
   }
-  int CountModels() const { return static_cast<int>(models_.size()); }
-  // Every input starts from an empty table.
-  void ClearModels() {
-    for (ModelDefinition& d : models_) ReleaseModelDefinition(d);
-    models_.clear();
-    modelNames_.clear();
-    pendingReferences_.clear();
-  }
   std::uint32_t texture = kNoTexture;
 };
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 FuzzGfx* Start() {
-  platformtest::SetClock(&Ticks, 960);
-  d3dtest::InstallRecorder()->keepCalls = false;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "KesFuzzModels";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "KesFuzzModels", "KesFuzzModels", WS_POPUP, 0, 0, 64, 64,
-                                nullptr, nullptr, nullptr, nullptr);
-  static RECT rect{0, 0, 64, 64};
+  platformtest::SetClock(&fuzzrenderer::Ticks, 960);
   auto* gfx = new FuzzGfx();
-  Singleton<Gfx>::Replace(gfx);
-  gfx->SetWindow(window, &rect, &rect, WS_POPUP, WS_POPUP);
-  gfx->Init(64, 64, true, 32, false, false);
+  fuzzrenderer::Start(gfx);
   gfx->texture = gfx->CreateTexture(32, 32, 0);
-  // The renderer goes before the window layer's own state does at exit.
-  std::atexit([] { SingletonDestroyList::GetOrCreate()->DestroyAll(); });
   return gfx;
 }
 
@@ -90,13 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m->GetPointValue(1);
     m->SetLayer(5, true, true);
     for (int frame = 0; frame < 4; ++frame) {
-      g_ticks += 16;
-      Timer::Instance()->Update();
-      gfx->Render();
+      fuzzrenderer::Frame(gfx);
     }
     m->SetModelById(-1);
     delete m;
   }
-  gfx->ClearModels();
+  // Every input starts from an empty table.
+  gfx->ClearTables();
   return 0;
 }

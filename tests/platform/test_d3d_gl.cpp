@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/platform/D3DFixture.h"
@@ -287,6 +288,109 @@ TEST_F(D3DGl, ClearResetsDepthEvenWithDepthWritesOff) {
   ClearTo(0xFF000000);
   ASSERT_EQ(f.Quad(0, 0, 16, 16, 0xFFFF0000), D3D_OK);
   EXPECT_EQ(Pixel(8, 8) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(D3DGl, ADepthClearHoldsForEveryLaterDrawThatTestsDepth) {
+  // The quads lie at depth 0.5. Each case clears, maybe presents, then
+  // draws a quad over (0, 0)-(16, 16) that tests depth without writing it.
+  auto clear = [&](DWORD count, const D3DRECT* rects, DWORD flags, float z) {
+    ASSERT_EQ(f.device->Clear(count, rects, flags, 0xFF000000, z, 0), D3D_OK);
+  };
+  auto present = [&] { ASSERT_EQ(f.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK); };
+  const D3DRECT topLeft = {0, 0, 8, 8};
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    DWORD func;
+    bool inside, outside;  // drawn at (4, 4) and at (12, 12)
+  } cases[] = {
+      {"cleared to the near plane, nothing passes less-or-equal",
+       [&] { clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0.0f); }, D3DCMP_LESSEQUAL,
+       false, false},
+      {"cleared to the far plane, everything passes less-or-equal",
+       [&] { clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f); }, D3DCMP_LESSEQUAL,
+       true, true},
+      {"cleared to the far plane, nothing passes greater",
+       [&] { clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f); }, D3DCMP_GREATER,
+       false, false},
+      {"rectangles cleared over a whole clear",
+       [&] {
+         clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0.0f);
+         clear(1, &topLeft, D3DCLEAR_ZBUFFER, 1.0f);
+       },
+       D3DCMP_LESSEQUAL, true, false},
+      {"a clear of a frame that never tested depth holds in the next",
+       [&] {
+         // Depth 0.5 written everywhere, then cleared in a frame without
+         // depth tests, presented, and the next frame clears only colour.
+         clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f);
+         f.device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+         f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+         ASSERT_EQ(f.Quad(0, 0, 64, 48, 0xFF0000FF), D3D_OK);
+         f.device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f);
+         f.device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+         ASSERT_EQ(f.Quad(40, 40, 44, 44, 0xFF00FF00), D3D_OK);
+         f.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+         present();
+         clear(0, nullptr, D3DCLEAR_TARGET, 1.0f);
+       },
+       D3DCMP_LESS, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    f.device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    c.before();
+    f.device->SetRenderState(D3DRS_ZFUNC, c.func);
+    ASSERT_EQ(f.Quad(0, 0, 16, 16, 0xFFFF0000), D3D_OK);
+    EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, c.inside ? 0xFF0000u : 0u);
+    EXPECT_EQ(Pixel(12, 12) & 0xFFFFFF, c.outside ? 0xFF0000u : 0u);
+  }
+}
+
+TEST_F(D3DGl, EveryTextureStageGivesItsOwnColourWhicheverWentBefore) {
+  // Texture 0x80FF8040 (alpha 0x80) on a vertex colour of 0xC0808080, over
+  // blue; each row's stage, then the first again.
+  IDirect3DTexture8* t = f.MakeTexture(1, 1, {0x80FF8040});
+  ASSERT_NE(t, nullptr);
+  struct Case {
+    const char* what;
+    DWORD colourOp, colourArg1, colourArg2, alphaOp;
+    bool blend;
+    DWORD want;
+  } const cases[] = {
+      {"texture times diffuse, no blend", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DTOP_MODULATE, false, 0x804020},
+      // Alpha 0x80 x 0xC0 / 255 = 0x60 over blue.
+      {"texture times diffuse, alpha blend", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DTOP_MODULATE, true, 0x3018AB},
+      {"the texture alone", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE,
+       false, 0xFF8040},
+      {"the diffuse colour alone", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DTOP_MODULATE, false, 0x808080},
+      {"texture plus diffuse, each channel at most full", D3DTOP_ADD, D3DTA_TEXTURE,
+       D3DTA_DIFFUSE, D3DTOP_MODULATE, false, 0xFFFFC0},
+      // The vertex's alpha 0xC0 alone over blue.
+      {"diffuse alpha alone, alpha blend", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DTOP_SELECTARG2, true, 0x603057},
+      {"texture times diffuse again", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DTOP_MODULATE, false, 0x804020},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTo(0xFF0000FF);
+    f.device->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+    f.device->SetTextureStageState(0, D3DTSS_COLORARG1, c.colourArg1);
+    f.device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colourArg2);
+    f.device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    f.device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+    f.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    f.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    ASSERT_EQ(f.Quad(0, 0, 8, 8, 0xC0808080, t), D3D_OK);
+    EXPECT_TRUE(d3dfix::Near(Pixel(4, 4), c.want, 2)) << Hex(Pixel(4, 4));
+  }
+  t->Release();
 }
 
 TEST(D3DGlNoDepth, WithoutADepthBufferDepthIsIgnored) {

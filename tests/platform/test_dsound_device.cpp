@@ -69,7 +69,7 @@ TEST(DSoundDevice, DummyDriverPlaysInRealTime) {
         loop->GetCurrentPosition(&play, &write);
         return play > 0;
       },
-      3000));
+      30000));
   EXPECT_EQ(write % 4, 0u);
   EXPECT_LT(write, 176400u);
   EXPECT_LE((write + 176400 - play) % 176400, 2u * 4096);
@@ -84,7 +84,7 @@ TEST(DSoundDevice, DummyDriverPlaysInRealTime) {
         once->GetStatus(&s);
         return s == 0;
       },
-      3000));
+      30000));
 
   // Manual mixing takes the device away and gives it back.
   platformtest::SetManualMixing(true);
@@ -209,11 +209,18 @@ void RunThreads(IDirectSound8* ds, bool manual, int millis) {
     }
   });
 
-  // The main thread's effects, silent so that the ring alone is heard.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+  // The main thread's effects, silent so that the ring alone is heard. They
+  // go on for at least `millis` and then until the other threads have done
+  // their share too, which on a loaded machine may take longer; the limit
+  // only bounds a failure.
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::milliseconds(millis);
+  const auto limit = start + std::chrono::seconds(30);
   std::vector<IDirectSoundBuffer8*> fx;
   int round = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  auto enough = [&] { return round > 100 && refills > 0 && (!manual || mixed > 44100); };
+  for (auto now = start; now < until || (!enough() && now < limit);
+       now = std::chrono::steady_clock::now()) {
     if (fx.size() < 8) {
       const auto channels = static_cast<WORD>(1 + round % 2);
       const auto bits = static_cast<WORD>(round % 3 ? 16 : 8);

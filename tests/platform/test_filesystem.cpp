@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/FileSystem.h"
+#include "platform/Win32.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -57,4 +58,30 @@ TEST(FileSystem, ResolvedPathsNameWhatExists) {
   std::FILE* f = PlatformOpenFile((dir + "/a/b/c.txt").c_str(), "rb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(Read(f), "c");
+}
+
+TEST(FileSystem, MovingAndDeletingFilesFindThemLikeOpening) {
+  const std::string dir = testenv::MakeTempDir("fs");
+  ASSERT_TRUE(testenv::WriteFile(dir + "/P/old.prf", "old"));
+  ASSERT_TRUE(testenv::WriteFile(dir + "/P/old.prf.new", "new"));
+  ASSERT_TRUE(testenv::WriteFile(dir + "/P/other", "other"));
+  // Without permission to replace, an existing target stays and so does
+  // the source.
+  EXPECT_FALSE(MoveFileExA((dir + "/p/OLD.prf.new").c_str(), (dir + "\\P\\other").c_str(), 0));
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/other"), "other");
+  EXPECT_TRUE(testenv::FileExists(dir + "/P/old.prf.new"));
+  EXPECT_TRUE(MoveFileExA((dir + "/p/OLD.prf.new").c_str(), (dir + "\\p\\Old.PRF").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/old.prf"), "new");
+  EXPECT_FALSE(testenv::FileExists(dir + "/P/old.prf.new"));
+  EXPECT_TRUE(MoveFileExA((dir + "/P/other").c_str(), (dir + "/P/fresh").c_str(), 0));
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/fresh"), "other");
+  EXPECT_FALSE(MoveFileExA((dir + "/P/missing").c_str(), (dir + "/P/x").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExA((dir + "/P/fresh").c_str(), (dir + "/P").c_str(), MOVEFILE_REPLACE_EXISTING));
+
+  EXPECT_TRUE(DeleteFileA((dir + "\\p\\FRESH").c_str()));
+  EXPECT_FALSE(testenv::FileExists(dir + "/P/fresh"));
+  EXPECT_FALSE(DeleteFileA((dir + "/P/fresh").c_str()));
+  EXPECT_FALSE(DeleteFileA((dir + "/P").c_str()));
+  EXPECT_TRUE(testenv::FileExists(dir + "/P/old.prf"));
 }

@@ -189,13 +189,14 @@ TEST(PsdReader, ResultCodes) {
       {"no columns", with([](Psd& p) { p.columns = 0; }), PsdImage::kOk, false},
       {"beyond the size limit", with([](Psd& p) { p.columns = 30000; }), PsdImage::kNoMemory,
        false},
+      // Cut-off run-length data is decoded as far as it goes (below).
       {"run-length sizes beyond the file", with([](Psd& p) {
          p.compression = 1;
-         p.columns = 8000;
-         p.rows = 8000;
+         p.columns = 1000;
+         p.rows = 1000;
          p.data = RunLength(1, 1, {0x81, 7});
        }),
-       PsdImage::kNoMemory, false},
+       PsdImage::kOk, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +233,70 @@ TEST(PsdReader, PackBitsPackets) {
     for (std::uint8_t v : c.expected) expected.push_back(PackArgb(255, v, v, v));
     EXPECT_EQ(r.pixels, expected);
   }
+}
+
+// A run-length picture cut off anywhere, in its row table or in its data,
+// keeps 0xFE for every sample not delivered and is converted all the same.
+TEST(PsdReader, CutOffRunLengthPicturesAreDecodedAsFarAsTheyGo) {
+  constexpr std::uint32_t kFill = 0xFFFEFEFEu;
+  auto grey = [](std::uint8_t v) { return PackArgb(255, v, v, v); };
+  Bytes noOps(100000, 0x80);
+  Append(noOps, {0x00, 9});
+  const struct {
+    const char* name;
+    std::uint16_t mode, channels;
+    std::uint32_t columns, rows;
+    Bytes data;  // after the compression field
+    std::vector<std::uint32_t> expected;
+  } cases[] = {
+      {"the row table cut", PsdImage::kGrey, 1, 2, 2, {0, 0, 0},
+       std::vector<std::uint32_t>(4, kFill)},
+      {"nothing after the row table", PsdImage::kGrey, 1, 2, 2, RunLength(1, 2, {}),
+       std::vector<std::uint32_t>(4, kFill)},
+      {"a literal cut", PsdImage::kGrey, 1, 4, 1, RunLength(1, 1, {0x03, 1, 2}),
+       {grey(1), grey(2), kFill, kFill}},
+      {"a run without its value", PsdImage::kGrey, 1, 2, 1, RunLength(1, 1, {0x01, 5, 6, 0x81}),
+       {grey(5), grey(6)}},
+      {"a run cut after its header", PsdImage::kGrey, 1, 3, 1, RunLength(1, 1, {0x00, 5, 0x81}),
+       {grey(5), kFill, kFill}},
+      {"the second plane cut", PsdImage::kRgb, 3, 2, 1,
+       RunLength(3, 1, {0x01, 10, 20, 0x00, 30}),
+       {PackArgb(255, 10, 30, 0xFE), PackArgb(255, 20, 0xFE, 0xFE)}},
+      {"alpha cut", PsdImage::kRgb, 4, 1, 1, RunLength(4, 1, {0x00, 1, 0x00, 2, 0x00, 3}),
+       {PackArgb(0xFE, 1, 2, 3)}},
+      // Only the first four channels are converted; a fifth need not be there.
+      {"a fifth channel missing", PsdImage::kCmyk, 5, 1, 1,
+       RunLength(5, 1, {0x00, 255, 0x00, 255, 0x00, 255, 0x00, 255}), {0xFFFDFDFDu}},
+      // No-op packets run on past any block the reader reads at once.
+      {"a long run of no-op packets", PsdImage::kGrey, 1, 1, 1, RunLength(1, 1, noOps),
+       {grey(9)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Psd p;
+    p.mode = c.mode;
+    p.channels = c.channels;
+    p.columns = c.columns;
+    p.rows = c.rows;
+    p.compression = 1;
+    p.data = c.data;
+    const Result r = Read(p.File());
+    ASSERT_EQ(r.code, PsdImage::kOk);
+    ASSERT_TRUE(r.hasPixels);
+    EXPECT_EQ(r.pixels, c.expected);
+  }
+
+  // A picture far larger than its file: what the file gives, then the fill.
+  Psd p;
+  p.compression = 1;
+  p.columns = 1000;
+  p.rows = 1000;
+  p.data = RunLength(1, 1000, {0x81, 7});
+  const Result r = Read(p.File());
+  ASSERT_EQ(r.code, PsdImage::kOk);
+  std::vector<std::uint32_t> expected(1000u * 1000u, kFill);
+  std::fill(expected.begin(), expected.begin() + 128, grey(7));  // 257 - 0x81
+  EXPECT_EQ(r.pixels, expected);
 }
 
 namespace {

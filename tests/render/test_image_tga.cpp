@@ -66,15 +66,20 @@ TEST(ImageSizes, NextPowerOfTwoStartsAt32) {
 
 TEST(ImageSizes, FlipImageRowsKeepsTheMiddleRowOfAnOddHeight) {
   const struct {
+    std::int32_t width;
     std::uint32_t height;
     std::vector<std::uint32_t> expected;
-  } cases[] = {
-      {1, {0, 1}}, {2, {2, 3, 0, 1}}, {3, {4, 5, 2, 3, 0, 1}}, {4, {6, 7, 4, 5, 2, 3, 0, 1}}};
+  } cases[] = {{2, 1, {0, 1}},
+               {2, 2, {2, 3, 0, 1}},
+               {2, 3, {4, 5, 2, 3, 0, 1}},
+               {2, 4, {6, 7, 4, 5, 2, 3, 0, 1}},
+               // Rows wider than the four pixels swapped at a time.
+               {5, 3, {10, 11, 12, 13, 14, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4}}};
   for (const auto& c : cases) {
-    std::vector<std::uint32_t> rows(c.height * 2);
+    std::vector<std::uint32_t> rows(c.height * static_cast<std::uint32_t>(c.width));
     for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
-    FlipImageRows(rows.data(), 2, c.height);
-    EXPECT_EQ(rows, c.expected) << c.height;
+    FlipImageRows(rows.data(), c.width, c.height);
+    EXPECT_EQ(rows, c.expected) << c.width << " x " << c.height;
   }
 }
 

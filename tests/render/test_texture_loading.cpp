@@ -103,12 +103,22 @@ TEST_F(TextureTest, TileBoundsPastThePictureCopyOnlyWhatItHas) {
       ASSERT_EQ(got[y * 1024 + x], x < 30 && y < 4 ? p[y * 30 + x] : 0u) << x << "," << y;
   gfx_->ReleaseTexture(t);
 
-  // A tile wholly past the picture is an empty texture.
+  // Tiles wholly past the picture are one small empty texture, each with a
+  // reference of its own, whatever tile and bounds they stand for.
   bounds = math::rect(0, 0, 4000, 9);
   const std::uint32_t beyond = gfx_->LoadTextureTile(name.c_str(), 2, 0, bounds);
   ASSERT_NE(beyond, kNoTexture);
+  EXPECT_EQ(bounds.min.x, 2046.0f);
+  EXPECT_EQ(bounds.max.x, 3070.0f);
+  EXPECT_EQ(gfx_->GetTextureSize(beyond), math::vector2(32.0f, 32.0f));
   for (std::uint32_t v : Read(beyond)) ASSERT_EQ(v, 0u);
+  bounds = math::rect(0, 0, 4000, 2000);
+  EXPECT_EQ(gfx_->LoadTextureTile(name.c_str(), 3, 1, bounds), beyond);
+  EXPECT_EQ(bounds.min.y, 1023.0f);
   gfx_->ReleaseTexture(beyond);
+  gfx_->ReleaseTexture(beyond);
+  EXPECT_TRUE(Alive(beyond));
+  EXPECT_EQ(gfx_->GetCachedTextureCount(), 0u);
 }
 
 TEST_F(TextureTest, TilesOfWhatCannotBeDecodedAreNone) {

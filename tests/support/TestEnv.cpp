@@ -36,6 +36,11 @@ void InitScratch() {
   setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  // Mesa keeps its shader cache below the account's home from the password
+  // database, not below HOME; both of its own settings point it here.
+  const std::string cache = home + "/.cache";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
   setenv("TMPDIR", g_scratch.c_str(), 1);
   // Headless unless the caller asked otherwise.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -83,6 +88,14 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
 }
 
 bool FileExists(const std::string& path) {

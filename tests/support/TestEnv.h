@@ -7,8 +7,8 @@
 
 namespace testenv {
 
-// The per-process scratch folder; HOME, the documents folder and the runtime
-// folder all live below it, so no test touches the real home folder.
+// The per-process scratch folder; HOME, the documents, cache and runtime
+// folders all live below it, so no test touches the real home folder.
 const std::string& ScratchDir();
 
 // A new empty folder below the scratch folder.
@@ -21,6 +21,8 @@ std::string ExePath();
 bool WriteFile(const std::string& path, const std::string& bytes);
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
 std::string ReadFile(const std::string& path);
+// The file's lines without their line ends; none for a missing file.
+std::vector<std::string> ReadLines(const std::string& path);
 bool FileExists(const std::string& path);
 
 }  // namespace testenv

@@ -1,0 +1,3 @@
+#include "framework/ProfileUnique.h"
+
+ProfileUnique::~ProfileUnique() = default;
