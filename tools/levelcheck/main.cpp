@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         level.seed = static_cast<std::int32_t>(s);
         Build(level);
         Shuffle(level);
-        const Solution sol = Solve(level, limit, false);
+        const Solution sol = Solve(level, limit);
         std::printf("  seed %li: %s\n", s,
                     sol.solved ? (std::to_string(sol.moves) + " moves").c_str()
                     : sol.exhausted ? "no solution"
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const Solution sol = Solve(level, limit, showPath);
+    const Solution sol = Solve(level, limit);
     if (!sol.solved) {
       std::printf("%s: %s after %llu boards\n", file.c_str(),
                   sol.exhausted ? "NO SOLUTION" : "gave up", static_cast<unsigned long long>(sol.boardsSeen));
