@@ -17,10 +17,9 @@
 
 #include "framework/Application.h"
 #include "framework/File.h"
-#include "framework/ILoadable.h"
-#include "framework/LoaderRegistry.h"
 #include "framework/Log.h"
 #include "framework/Singleton.h"
+#include "framework/StringTable.h"
 #include "platform/D3D8Test.h"
 #include "platform/Win32.h"
 #include "render/device/Gfx.h"
@@ -80,14 +79,6 @@ inline std::string Attribute(const TiXmlElement* e, const char* name) {
   return v ? v : "";
 }
 
-// Stands for the configuration's "Data" loader until the panels' code
-// brings it: a "Data" element without a file name does nothing.
-class DataElementStandIn : public ILoadable {
- public:
-  static ILoadable* Create() { return new DataElementStandIn; }
-  void Load(IData*, IElementLoad*) override {}
-};
-
 class DataApp : public Application {
  public:
   DataApp() : Application(nullptr) {}
@@ -116,7 +107,6 @@ class DataSet : public InDataTree {
     SetLogPath(logPath.c_str());
     app = std::make_unique<DataApp>();
     InDataTree::SetUp();
-    if (!FindLoaderCreator("Data")) RegisterLoader("Data", &DataElementStandIn::Create);
   }
   void TearDown() override {
     SingletonDestroyList::GetOrCreate()->DestroyAll();
@@ -156,6 +146,44 @@ class DataSet : public InDataTree {
       at = end + 1;
     }
     return out;
+  }
+
+  // Loads what the configuration names, as its full pass would, except the
+  // panel and style files, whose loaders need the game's callbacks (the
+  // whole-game tests load those); returns the files loaded.
+  std::vector<std::string> LoadConfiguration() {
+    std::vector<std::string> loaded;
+    auto config = ReadXml("Data/config.xml");
+    const TiXmlElement* root = config->RootElement();
+    EXPECT_NE(root, nullptr);
+    if (!root) return loaded;
+    EXPECT_STREQ(root->Value(), "Data");
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      const std::string kind = e->Value(), name = Attribute(e, "name");
+      SCOPED_TRACE(kind + " " + name);
+      if (kind == "Data" || kind == "Animations") {
+        auto file = ReadXml(name);
+        const TiXmlElement* fileRoot = file->RootElement();
+        EXPECT_NE(fileRoot, nullptr);
+        if (!fileRoot) continue;
+        const std::string what = fileRoot->Value();
+        if (what == "Panels" || what == "Styles") continue;
+        EXPECT_TRUE(app->LoadDataFile(name.c_str(), nullptr));
+        loaded.push_back(name);
+      } else if (kind == "Localisation") {
+        EXPECT_TRUE(GetStringTable()->LoadLocalisation(name.c_str()));
+        loaded.push_back(name);
+      } else if (kind == "Logo") {
+        const std::uint32_t t = gfx->LoadTexture(name.c_str());
+        EXPECT_NE(t, kNoTexture);
+        const math::vector2 size = gfx->GetImageSize(name.c_str());
+        EXPECT_EQ(size.x, 1024.0f);
+        EXPECT_EQ(size.y, 768.0f);
+        gfx->ReleaseTexture(t);
+        EXPECT_GT(Attribute(e, "time"), Attribute(e, "hold"));
+      }
+    }
+    return loaded;
   }
 
   std::string logPath;

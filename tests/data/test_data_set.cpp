@@ -16,47 +16,8 @@ namespace {
 
 using namespace datatest;
 
-// The files whose loaders need the application's panel callbacks: the
-// panels and their styles, which the whole program loads.
-bool NeedsTheApplication(const std::string& root) { return root == "Panels" || root == "Styles"; }
-
 class ShippedData : public DataSet {
  protected:
-  // Loads what the configuration names, as its full pass would, except the
-  // panel files; returns the files loaded.
-  std::vector<std::string> LoadConfiguration() {
-    std::vector<std::string> loaded;
-    auto config = ReadXml("Data/config.xml");
-    const TiXmlElement* root = config->RootElement();
-    EXPECT_NE(root, nullptr);
-    if (!root) return loaded;
-    EXPECT_STREQ(root->Value(), "Data");
-    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      const std::string kind = e->Value(), name = Attribute(e, "name");
-      SCOPED_TRACE(kind + " " + name);
-      if (kind == "Data" || kind == "Animations") {
-        auto file = ReadXml(name);
-        const TiXmlElement* fileRoot = file->RootElement();
-        EXPECT_NE(fileRoot, nullptr);
-        if (!fileRoot || NeedsTheApplication(fileRoot->Value())) continue;
-        EXPECT_TRUE(app->LoadDataFile(name.c_str(), nullptr));
-        loaded.push_back(name);
-      } else if (kind == "Localisation") {
-        EXPECT_TRUE(GetStringTable()->LoadLocalisation(name.c_str()));
-        loaded.push_back(name);
-      } else if (kind == "Logo") {
-        const std::uint32_t t = gfx->LoadTexture(name.c_str());
-        EXPECT_NE(t, kNoTexture);
-        const math::vector2 size = gfx->GetImageSize(name.c_str());
-        EXPECT_EQ(size.x, 1024.0f);
-        EXPECT_EQ(size.y, 768.0f);
-        gfx->ReleaseTexture(t);
-        EXPECT_GT(Attribute(e, "time"), Attribute(e, "hold"));
-      }
-    }
-    return loaded;
-  }
-
   const ModelDefinition* Model(const std::string& name) {
     return gfx->GetModelDef(gfx->FindModelId(name.c_str()));
   }
