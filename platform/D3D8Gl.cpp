@@ -644,6 +644,11 @@ HRESULT GlDriver::Present() {
     g_capturedHeight = static_cast<int>(bbHeight_);
     g_captureAsked = false;
   }
+  // The frame's commands go to the driver here, whatever the swap does: on
+  // a surface without a screen (headless, a pbuffer) the swap does nothing,
+  // and a software driver would go on gathering every frame's commands until
+  // something forced them out, which takes it seconds and gigabytes.
+  glFlush();
   SDL_GL_SwapWindow(sdl_);
   viewportDirty_ = true;
   return D3D_OK;
