@@ -150,21 +150,23 @@ void GameRun::PressKey(int key) {
   Step();
 }
 
+void GameRun::Drag(const math::vector2& from, const math::vector2& to) {
+  PointAt(from);
+  platformtest::MouseButton(app_->GetWindow(), 0, true);
+  Step(2);
+  platformtest::MouseMove(app_->GetWindow(), static_cast<int>(to.x), static_cast<int>(to.y));
+  Step(2);
+  platformtest::MouseButton(app_->GetWindow(), 0, false);
+  Step(2);
+}
+
 bool GameRun::TurnChip(int x, int y, int orient) {
   kesLevel* level = Level();
   kesChip* chip = level ? level->ChipAt(x, y) : nullptr;
   if (!chip) return false;
   const math::vector2 at = chip->GetWorldPosition();
-  const float d = kTurnDrag * level->GetCellSize().x;
   static const math::vector2 kWays[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
-  const math::vector2 to = at + kWays[orient & 3] * d;
-  PointAt(at);
-  platformtest::MouseButton(app_->GetWindow(), 0, true);
-  Step(2);
-  platformtest::MouseMove(app_->GetWindow(), static_cast<int>(to.x), static_cast<int>(to.y));
-  Step();
-  platformtest::MouseButton(app_->GetWindow(), 0, false);
-  Step();
+  Drag(at, at + kWays[orient & 3] * (kTurnDrag * level->GetCellSize().x));
   return StepUntil(
       [level] { return level->GetSettling().empty() && !level->GetPressedChip(); }, 5.0f);
 }

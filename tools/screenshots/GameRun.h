@@ -64,6 +64,9 @@ class GameRun {
   void Click(const math::vector2& at);
   // False when no open panel has the control.
   bool ClickControl(const char* prefix);
+  // The left button pressed at `from`, the pointer moved to `to` and the
+  // button let go there, each seen in frames of their own.
+  void Drag(const math::vector2& from, const math::vector2& to);
   // A key pressed and released (a virtual-key code).
   void PressKey(int key);
   // The chip at the board cell dragged by a player for one turn with the

@@ -226,7 +226,6 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const int result = Run(folders[0], out, every, width, std::string(home) + "/Documents");
-  if (getenv("KES_SHOW_LOG")) std::system((std::string("cat \"") + home + "/Documents/ZELT/Kestrune Puzzle/Kestrune Puzzle_log.txt\"").c_str());
   fs::remove_all(home, ec);
   return result;
 }
