@@ -43,6 +43,18 @@ TEST_F(ShippedData, EveryFileTheConfigurationNamesLoadsWithoutAComplaint) {
   EXPECT_TRUE(testenv::FileExists("Resources/icon101.png"));
 }
 
+TEST_F(ShippedData, TheStringTableBesideTheProgramIsItsUtf8SourceInUtf16WithAMark) {
+  const std::string source = testenv::ReadFile(testenv::SourcePath("data/Data/Text/strings_EN.txt"));
+  ASSERT_FALSE(source.empty());
+  std::string expected = "\xFF\xFE";
+  for (char c : source) {
+    ASSERT_GT(c, 0) << "the English table is plain ASCII";
+    expected += c;
+    expected += '\0';
+  }
+  EXPECT_TRUE(testenv::ReadFile("Data/Text/strings_EN.txt") == expected);
+}
+
 TEST_F(ShippedData, TheGameFindsItsModelsFontsSoundsMusicAndTexts) {
   StartRenderer();
   LoadConfiguration();

@@ -25,13 +25,15 @@ std::map<std::string, std::string> Files(const std::string& root) {
 TEST(Generator, ASecondRunMakesTheSameFilesByteForByte) {
   const std::string again = testenv::MakeTempDir("generated");
   const std::string command =
-      std::string("'") + KES_DATAGEN + "' '" + again + "' '" + KES_TYPEFACES + "'";
+      std::string("'") + KES_DATAGEN + "' '" + again + "' '" + KES_TYPEFACES + "' '" +
+      testenv::SourcePath("data") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto first = Files(KES_GENERATED_DATA), second = Files(again);
   ASSERT_GE(first.size(), 30u);
   for (const char* expected : {"Data/Pictures/logo.png", "Data/Fonts/main.xml", "Data/Fonts/text.png",
                                "Data/Sounds/click.wav", "Data/Music/menu.ogg", "Data/Music/play.ogg",
-                               "Data/Chips/chip_0.png", "Resources/icon101.png"})
+                               "Data/Chips/chip_0.png", "Resources/icon101.png",
+                               "Data/Text/strings_EN.txt"})
     EXPECT_TRUE(first.count(expected)) << expected;
   ASSERT_EQ(first.size(), second.size());
   for (const auto& [name, bytes] : first) {

@@ -1,10 +1,12 @@
 // datagen: makes the pictures, fonts, sounds and music of the game's data set.
 //
-//   kes_datagen <output folder> <typeface folder>
+//   kes_datagen <output folder> <typeface folder> <data folder>
 //
 // The output folder becomes the top of a data tree (Data/..., Resources/...)
-// that the build lays beside the program, next to the hand-written files of
-// data/. The typeface folder holds DejaVu Sans (Debian's fonts-dejavu-core).
+// that the build lays beside the program over the hand-written files of
+// data/. The typeface folder holds DejaVu Sans (Debian's fonts-dejavu-core);
+// the data folder is data/, whose UTF-8 string tables become the UTF-16
+// files the program reads.
 // Jobs run on threads of their own; each writes only its own files, and the
 // same inputs always give the same bytes.
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "tools/datagen/GuiPictures.h"
 #include "tools/datagen/ScenePictures.h"
 #include "tools/datagen/Sounds.h"
+#include "tools/datagen/StringTables.h"
 
 namespace {
 
@@ -67,11 +70,11 @@ bool MakeFolder(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <output folder> <typeface folder>\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <output folder> <typeface folder> <data folder>\n", argv[0]);
     return 2;
   }
-  const std::string out = argv[1], faces = argv[2];
+  const std::string out = argv[1], faces = argv[2], source = argv[3];
   const std::string bold = faces + "/DejaVuSans-Bold.ttf";
   const std::string regular = faces + "/DejaVuSans.ttf";
   const std::string pictures = out + "/Data/Pictures";
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
       {"sound effects", [&] { return datagen::WriteSoundEffects(out + "/Data/Sounds"); }},
       {"menu tune", [&] { return datagen::WriteMenuTune(out + "/Data/Music"); }},
       {"play tune", [&] { return datagen::WritePlayTune(out + "/Data/Music"); }},
+      {"string tables", [&] { return datagen::WriteStringTables(source, out); }},
   };
   std::vector<char> ok(jobs.size(), 0);
   std::vector<std::thread> threads;
