@@ -175,8 +175,9 @@ int Run(const std::string& program, const std::string& out, bool every, int widt
   if (!Shown(run, shots, "MainMenu", "main_menu")) return 1;
   if (every && !Every(run, shots)) return 1;
 
-  // A board in play: hints on, one chip halfway through its turn under the
-  // pointer.
+  // A board in play: the value counts on (the hints button's second
+  // mode), one chip halfway through its turn under the pointer, its card's
+  // chips turning with it.
   if (!StartLevel(run, kShownLevel)) return 1;
   run.ClickControl("type_btn");
   kesLevel* level = GameRun::Level();
