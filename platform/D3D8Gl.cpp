@@ -341,6 +341,10 @@ constexpr float kPixelShift = 0.5f - 1.0f / 256.0f;
 
 class GlDriver;
 GlDriver* g_lastDriver = nullptr;     // the one ReadBackBuffer reads
+// A frame asked for by CaptureNextPresent, and the one taken at Present.
+bool g_captureAsked = false;
+std::vector<std::uint32_t> g_captured;
+int g_capturedWidth = 0, g_capturedHeight = 0;
 const GlDriver* g_glOwner = nullptr;  // the one whose state the GL context holds
 
 class GlDriver final : public Driver {
@@ -634,6 +638,17 @@ void GlDriver::UpdateViewport() {
 
 HRESULT GlDriver::Present() {
   if (!Current()) return D3D_OK;
+  if (g_captureAsked && g_lastDriver == this) {
+    g_captured = ReadBack(0, 0, static_cast<int>(bbWidth_), static_cast<int>(bbHeight_));
+    g_capturedWidth = static_cast<int>(bbWidth_);
+    g_capturedHeight = static_cast<int>(bbHeight_);
+    g_captureAsked = false;
+  }
+  // The frame's commands go to the driver here, whatever the swap does: on
+  // a surface without a screen (headless, a pbuffer) the swap does nothing,
+  // and a software driver would go on gathering every frame's commands until
+  // something forced them out, which takes it seconds and gigabytes.
+  glFlush();
   SDL_GL_SwapWindow(sdl_);
   viewportDirty_ = true;
   return D3D_OK;
@@ -1118,4 +1133,18 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
 std::vector<std::uint32_t> d3dtest::ReadBackBuffer(int x, int y, int width, int height) {
   if (!d3d8impl::g_lastDriver) return {};
   return d3d8impl::g_lastDriver->ReadBack(x, y, width, height);
+}
+
+void d3dtest::CaptureNextPresent() {
+  d3d8impl::g_captureAsked = true;
+  d3d8impl::g_captured.clear();
+}
+
+std::vector<std::uint32_t> d3dtest::TakePresentedFrame(int* width, int* height) {
+  using namespace d3d8impl;
+  std::vector<std::uint32_t> frame;
+  frame.swap(g_captured);
+  *width = frame.empty() ? 0 : g_capturedWidth;
+  *height = frame.empty() ? 0 : g_capturedHeight;
+  return frame;
 }

@@ -1,6 +1,6 @@
 // Test hooks of the Direct3D 8 layer: the recording back end, which keeps
 // every call with its arguments, answers as the test scripts it and keeps
-// textures and buffers in memory; and a read-back of the GL back buffer.
+// textures and buffers in memory; and read-backs of the GL back buffer.
 #pragma once
 
 #include <cstddef>
@@ -185,5 +185,12 @@ void UninstallRecorder();
 // Read before Present: what the buffer holds after it is not defined. Empty
 // when there is no GL device or the block leaves the back buffer.
 std::vector<std::uint32_t> ReadBackBuffer(int x, int y, int width, int height);
+
+// Pictures of a running program: the next frame that the GL device made last
+// presents is read whole just before it is presented. TakePresentedFrame
+// hands that frame over (ARGB, rows from the top, with its size) and forgets
+// it; empty when no frame was presented since the request.
+void CaptureNextPresent();
+std::vector<std::uint32_t> TakePresentedFrame(int* width, int* height);
 
 }  // namespace d3dtest
