@@ -34,6 +34,7 @@
 
 #include "platform/D3D8Device.h"
 #include "platform/D3D8Test.h"
+#include "platform/TestControl.h"
 #include "platform/D3DX8.h"
 #include "platform/SdlWindow.h"
 
@@ -634,8 +635,14 @@ void GlDriver::UpdateViewport() {
 
 HRESULT GlDriver::Present() {
   if (!Current()) return D3D_OK;
+  // What the back buffer holds after the swap is not defined: a capture is
+  // taken before it.
+  if (testcontrol::WantsCapture())
+    testcontrol::Capture(static_cast<int>(bbWidth_), static_cast<int>(bbHeight_),
+                         ReadBack(0, 0, static_cast<int>(bbWidth_), static_cast<int>(bbHeight_)));
   SDL_GL_SwapWindow(sdl_);
   viewportDirty_ = true;
+  testcontrol::FrameShown();
   return D3D_OK;
 }
 

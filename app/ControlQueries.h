@@ -1,0 +1,19 @@
+// The program's answers on the test control channel (platform/TestControl.h):
+// what a test asks of the game itself between two frames.
+//   panes          "panes" and the open panels, bottom first; a name ends in
+//                  '+' while its panel still fades in (takes no input yet) and
+//                  in '-' while it closes
+//   control NAME   "control X0 Y0 X1 Y1 ENABLED ACTIVE" of the first control
+//                  of that exact name on the open panels, its box on screen;
+//                  "control none" when there is none
+//   level          "level none", or "level KIND W H PAUSED COUNTDOWN MOVING"
+//                  and then each cell "VALUE@X,Y" (the chip's first value and
+//                  its place on screen; "-" for an empty cell), rows from the
+//                  top; KIND is puzzle, flipflop or match; MOVING counts the
+//                  chips still settling
+//   state          "state CURSOR SYSTEM WINDOWED ACTIVE PAUSE LEVELNUMBER"
+#pragma once
+
+#include <string>
+
+std::string AnswerControlQuery(const std::string& line);
