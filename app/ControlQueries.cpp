@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "framework/Application.h"
+#include "framework/Mouse.h"
 #include "game/kesApplication.h"
 #include "game/kesChip.h"
 #include "game/kesLevel.h"
@@ -75,6 +76,10 @@ std::string State() {
       << (gfx && gfx->IsSystemCursor() ? 1 : 0) << " " << (app && app->IsWindowed() ? 1 : 0)
       << " " << (app && app->IsActive() ? 1 : 0) << " " << GetGlobalPauseCounter() << " "
       << g_LevelNumber;
+  if (Mouse::Exists()) {
+    const math::vector2& at = Mouse::Instance()->GetRawPosition();
+    out << " " << at.x << " " << at.y;
+  }
   return out.str();
 }
 

@@ -11,7 +11,11 @@
 //                  its place on screen; "-" for an empty cell), rows from the
 //                  top; KIND is puzzle, flipflop or match; MOVING counts the
 //                  chips still settling
-//   state          "state CURSOR SYSTEM WINDOWED ACTIVE PAUSE LEVELNUMBER"
+//   state          "state CURSOR SYSTEM WINDOWED ACTIVE PAUSE LEVELNUMBER X Y":
+//                  the cursor shown (0 arrow, 1 over a button, 2 pressed), whether
+//                  it is the system's, the window mode, whether the window is
+//                  active, the pause counter, the level number the next
+//                  gameplay panel loads, and where the mouse is
 #pragma once
 
 #include <string>
