@@ -281,7 +281,14 @@ BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
 BOOL GetCursorPos(POINT* point);
 BOOL ClipCursor(const RECT* rect);
+// An icon resource by its number (MAKEINTRESOURCEA): the picture
+// "icon<number>.png" in the program's resource folder (Platform.h), loaded
+// once and kept for the run; null when there is no such picture or it is not
+// one. A name that is not a number finds nothing.
 HICON LoadIconA(HINSTANCE instance, const char* name);
+// Frees an icon made by PlatformIconFromPng; the shared icons of LoadIconA
+// are not to be destroyed.
+BOOL DestroyIcon(HICON icon);
 
 // The text always goes to standard error; the box shows only where a display
 // can be had.

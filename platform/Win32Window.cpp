@@ -843,11 +843,6 @@ BOOL ClipCursor(const RECT* rect) {
   return TRUE;
 }
 
-HICON LoadIconA(HINSTANCE, const char*) {
-  // The program carries no icon resources.
-  return nullptr;
-}
-
 // --- Message box and metrics ------------------------------------------------
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
