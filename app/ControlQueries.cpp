@@ -48,12 +48,13 @@ std::string Level() {
   if (!kesApplication::Exists()) return "level none";
   kesLevel* level = kesApplication::Instance()->GetCurrentLevel();
   if (!level) return "level none";
-  const char* kind = dynamic_cast<kesLevelPuzzle*>(level)     ? "puzzle"
-                     : dynamic_cast<kesLevelFlipflop*>(level) ? "flipflop"
-                                                              : "match";
+  // The flip-flop kind is a puzzle of its own rules: asked first.
+  const char* kind = dynamic_cast<kesLevelFlipflop*>(level) ? "flipflop"
+                     : dynamic_cast<kesLevelPuzzle*>(level) ? "puzzle"
+                                                            : "match";
   std::ostringstream out;
   out << "level " << kind << " " << level->GetWidth() << " " << level->GetHeight() << " "
-      << (IsGlobalPaused() ? 1 : 0) << " " << level->GetWinCountdown() << " "
+      << level->GetCellSize().x << " " << (IsGlobalPaused() ? 1 : 0) << " " << level->GetWinCountdown() << " "
       << level->GetSettling().size();
   for (int y = 0; y < level->GetHeight(); ++y)
     for (int x = 0; x < level->GetWidth(); ++x) {

@@ -32,7 +32,7 @@ std::string MakeProgramFolder(const std::string& tree,
     for (const auto& entry : fs::directory_iterator(tree, ec)) {
       const std::string name = entry.path().filename().string();
       // The tree beside the built program: its data, not the build's files.
-      if (entry.is_directory() && name != "CMakeFiles")
+      if (entry.is_directory() && (name == "Data" || name == "Resources"))
         fs::copy(entry.path(), dir + "/" + name, fs::copy_options::recursive, ec);
       else if (entry.is_regular_file() && entry.path().extension() == ".xml")
         fs::copy_file(entry.path(), dir + "/" + name, ec);
@@ -221,14 +221,15 @@ Box ControlBox(Program& p, const std::string& name) {
 Board LevelBoard(Program& p) {
   Board b;
   const std::vector<std::string> w = Words(p.Ask("level"));
-  if (w.size() < 6) return b;
+  if (w.size() < 7) return b;
   b.kind = w[0];
   b.width = std::stoi(w[1]);
   b.height = std::stoi(w[2]);
-  b.paused = w[3] == "1";
-  b.countdown = std::stof(w[4]);
-  b.moving = std::stoi(w[5]);
-  for (std::size_t i = 6; i < w.size(); ++i) {
+  b.cell = std::stof(w[3]);
+  b.paused = w[4] == "1";
+  b.countdown = std::stof(w[5]);
+  b.moving = std::stoi(w[6]);
+  for (std::size_t i = 7; i < w.size(); ++i) {
     Chip c;
     const std::size_t at = w[i].find('@'), comma = w[i].find(',');
     if (at != std::string::npos && comma != std::string::npos) {

@@ -105,10 +105,15 @@ struct Chip {
 struct Board {
   std::string kind;  // "" without a level
   int width = 0, height = 0;
+  float cell = 0;
   bool paused = false;
   float countdown = 0;
   int moving = 0;
   std::vector<Chip> cells;  // rows from the top; value -1 for an empty cell
+  const Chip& At(int x, int y) const {
+    return cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)];
+  }
 };
 Board LevelBoard(Program& p);
 struct AppState {
@@ -131,6 +136,14 @@ struct Frame {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;
   std::string bytes;  // the file as written
+  // A frame of that one's size in one colour.
+  static Frame Filled(const Frame& like, std::uint32_t argb) {
+    Frame f;
+    f.width = like.width;
+    f.height = like.height;
+    f.pixels.assign(like.pixels.size(), argb);
+    return f;
+  }
   std::uint32_t At(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                   static_cast<std::size_t>(x)];

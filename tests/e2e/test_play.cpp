@@ -1,0 +1,116 @@
+// The shipped game played through as a person plays it (tests/e2e/Play.h):
+// headless with posted input from its folder of loose files, from "kp.dat"
+// and from the program with the pack appended, which must give one log and
+// the same frames byte for byte; and under a real X server with input from
+// a real X input tool.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "tests/e2e/Play.h"
+#include "tests/e2e/Program.h"
+#include "tests/e2e/XServer.h"
+#include "tests/support/TestEnv.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+bool RunPackTool(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {KES_PACK_TOOL};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+enum class From { kLoose, kPackFile, kAppended };
+
+// A program folder for the run: the shipped tree loose, or its pack beside
+// the program, or the program with the pack behind it. The window's icons
+// are the system's resources, read beside the program, never from a pack.
+PlaySetup MakeSetup(From from, const std::vector<std::string>& extraEnv = {}) {
+  PlaySetup s;
+  const std::string loose = MakeProgramFolder(BuiltProgramFolder());
+  if (from == From::kLoose) {
+    s.folder = loose;
+  } else {
+    s.folder = testenv::MakeTempDir("packed");
+    std::error_code ec;
+    fs::copy(loose + "/Resources", s.folder + "/Resources", fs::copy_options::recursive, ec);
+    std::vector<std::string> args = {loose, from == From::kPackFile ? s.folder + "/kp.dat"
+                                                                     : s.folder + "/kestrune",
+                                     "--skip", "kestrune", "--skip", "Resources"};
+    if (from == From::kAppended) args.insert(args.end(), {"--append", testenv::ExePath()});
+    EXPECT_TRUE(RunPackTool(args));
+    if (from == From::kPackFile) fs::create_hard_link(testenv::ExePath(), s.folder + "/kestrune", ec);
+    // The level files are read by the checker from the loose tree.
+    for (const auto& e : fs::directory_iterator(loose))
+      if (e.path().extension() == ".xml") fs::copy_file(e.path(), s.folder + "/" + e.path().filename().string(), ec);
+  }
+  s.exe = s.folder + "/kestrune";
+  s.documents = FreshDocuments("docs");
+  s.env = {"XDG_DOCUMENTS_DIR=" + s.documents};
+  s.env.insert(s.env.end(), extraEnv.begin(), extraEnv.end());
+  return s;
+}
+
+PlayResult PlayHeadless(From from, const char* what) {
+  SCOPED_TRACE(what);
+  PlayResult result;
+  const PlaySetup s = MakeSetup(from);
+  Program p;
+  EXPECT_TRUE(p.Start(s.exe, s.env));
+  EXPECT_GT(p.FirstFrame(), 0) << p.Errors();
+  PostedInput in(p);
+  PlayThrough(p, in, s, testenv::MakeTempDir(std::string("frames-") + what), &result);
+  return result;
+}
+
+TEST(Play, LooseFromItsPackAndAppendedTheGameGivesOneLogAndTheSameFrames) {
+  const PlayResult loose = PlayHeadless(From::kLoose, "loose");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(loose.frames.empty());
+  for (From from : {From::kPackFile, From::kAppended}) {
+    const char* what = from == From::kPackFile ? "kp.dat" : "appended";
+    const PlayResult packed = PlayHeadless(from, what);
+    ASSERT_FALSE(HasFatalFailure()) << what;
+    EXPECT_EQ(packed.log, loose.log) << what;
+    EXPECT_EQ(packed.frameNumbers, loose.frameNumbers) << what;
+    ASSERT_EQ(packed.frames.size(), loose.frames.size()) << what;
+    for (std::size_t i = 0; i < loose.frames.size(); ++i)
+      EXPECT_TRUE(packed.frames[i] == loose.frames[i]) << what << ": frame " << i << " differs";
+  }
+}
+
+TEST(Play, UnderARealXServerWithARealInputTool) {
+  XServer x(1024, 768);
+  if (!x.Running()) GTEST_SKIP() << "no X server for this test: " << x.Why();
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool (Debian's xdotool) for this test";
+  const PlaySetup s = MakeSetup(From::kLoose, {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11"});
+  Program p;
+  ASSERT_TRUE(p.Start(s.exe, s.env));
+  ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
+  ToolInput in(x, p);
+  ASSERT_TRUE(in.Found()) << "no window of the title on the display";
+  PlayResult result;
+  PlayThrough(p, in, s, testenv::MakeTempDir("frames-x"), &result);
+}
+
+}  // namespace
