@@ -9,6 +9,8 @@
 #include "game/kesLevel.h"
 #include "game/kesLevelFlipflop.h"
 #include "game/kesLevelPuzzle.h"
+#include "game/kesProfile.h"
+#include "framework/Profile.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControl.h"
 #include "gui/PanelManager.h"
@@ -79,8 +81,12 @@ std::string State() {
       << g_LevelNumber;
   if (Mouse::Exists()) {
     const math::vector2& at = Mouse::Instance()->GetRawPosition();
-    out << " " << at.x << " " << at.y;
+    out << " " << at.x << " " << at.y << " " << (Mouse::Instance()->IsDown(0) ? 1 : 0);
   }
+  const kesProfile* player =
+      Profile::Exists() ? dynamic_cast<const kesProfile*>(Profile::Instance()->GetCurrentProfile())
+                        : nullptr;
+  out << " " << (player ? player->GetCurrentLevel() : -1);
   return out.str();
 }
 

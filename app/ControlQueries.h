@@ -12,11 +12,12 @@
 //                  top; KIND is puzzle, flipflop or match; CELL is the
 //                  cell's width in pixels; COUNTDOWN the time left before a
 //                  won level says so; MOVING counts the chips still settling
-//   state          "state CURSOR SYSTEM WINDOWED ACTIVE PAUSE LEVELNUMBER X Y":
+//   state          "state CURSOR SYSTEM WINDOWED ACTIVE PAUSE LEVELNUMBER X Y DOWN SELECTED":
 //                  the cursor shown (0 arrow, 1 over a button, 2 pressed), whether
 //                  it is the system's, the window mode, whether the window is
 //                  active, the pause counter, the level number the next
-//                  gameplay panel loads, and where the mouse is
+//                  gameplay panel loads, where the mouse is and whether its
+//                  left button is down, and the player's selected level
 #pragma once
 
 #include <string>

@@ -204,13 +204,36 @@ class Script {
         maxFrames, 3))
         << "waiting for " << name << ": " << p_.Ask("panes") << "\n" << p_.Errors();
   }
-  void ClickAt(int x, int y) {
+  // Input made, then frames until the program has seen it: a real input
+  // tool's events reach the program when its next pump reads them.
+  void MoveTo(int x, int y) {
+    {
+      // A pointer already there makes no move, as with a real mouse.
+      const AppState s = State(p_);
+      if (static_cast<int>(s.mouseX) == x && static_cast<int>(s.mouseY) == y) return;
+    }
     ASSERT_TRUE(in_.Move(x, y));
-    Step(1);
-    ASSERT_TRUE(in_.Button(true));
-    Step(1);
-    ASSERT_TRUE(in_.Button(false));
-    Step(1);
+    ASSERT_TRUE(p_.StepUntil(
+        [&] {
+          const AppState s = State(p_);
+          return static_cast<int>(s.mouseX) == x && static_cast<int>(s.mouseY) == y;
+        },
+        60, 1))
+        << "the mouse did not reach " << x << "," << y << ": " << p_.Ask("state");
+  }
+  void Press(bool down) {
+    ASSERT_TRUE(in_.Button(down));
+    ASSERT_TRUE(p_.StepUntil([&] { return State(p_).down == down; }, 60, 1))
+        << "the button did not go " << (down ? "down" : "up") << ": " << p_.Ask("state");
+  }
+  // The pointer rests a few frames before the press, as a person's does: a
+  // button takes the pointer in a frame of its own before it sees a press
+  // (a press in the very frame after a click finds it not yet taken).
+  void ClickAt(int x, int y) {
+    ASSERT_NO_FATAL_FAILURE(MoveTo(x, y));
+    ASSERT_NO_FATAL_FAILURE(Step(3));
+    ASSERT_NO_FATAL_FAILURE(Press(true));
+    ASSERT_NO_FATAL_FAILURE(Press(false));
   }
   void Click(const std::string& control) {
     const Box b = ControlBox(p_, control);
@@ -218,16 +241,12 @@ class Script {
     ASSERT_NO_FATAL_FAILURE(ClickAt(b.cx(), b.cy()));
   }
   void Drag(int x, int y, int dx, int dy, int pieces) {
-    ASSERT_TRUE(in_.Move(x, y));
-    Step(1);
-    ASSERT_TRUE(in_.Button(true));
-    Step(1);
-    for (int i = 1; i <= pieces; ++i) {
-      ASSERT_TRUE(in_.Move(x + dx * i / pieces, y + dy * i / pieces));
-      Step(1);
-    }
-    ASSERT_TRUE(in_.Button(false));
-    Step(1);
+    ASSERT_NO_FATAL_FAILURE(MoveTo(x, y));
+    ASSERT_NO_FATAL_FAILURE(Step(3));
+    ASSERT_NO_FATAL_FAILURE(Press(true));
+    for (int i = 1; i <= pieces; ++i)
+      ASSERT_NO_FATAL_FAILURE(MoveTo(x + dx * i / pieces, y + dy * i / pieces));
+    ASSERT_NO_FATAL_FAILURE(Press(false));
   }
   // A level open and at rest.
   Board WaitForBoard(const std::string& kind) {
@@ -438,10 +457,10 @@ void Script::Run() {
   ASSERT_NO_FATAL_FAILURE(Capture("exitask", "card"));
   const Box yes = ControlBox(p_, "yes");
   ASSERT_TRUE(yes.found);
-  ASSERT_TRUE(in_.Move(yes.cx(), yes.cy()));
-  Step(1);
-  ASSERT_TRUE(in_.Button(true));
-  Step(1);
+  ASSERT_NO_FATAL_FAILURE(MoveTo(yes.cx(), yes.cy()));
+  ASSERT_NO_FATAL_FAILURE(Step(3));
+  ASSERT_NO_FATAL_FAILURE(Press(true));
+  // The release ends the program in the frame that sees it.
   ASSERT_TRUE(in_.Button(false));
   p_.Send("step 1");
   int status = 0;

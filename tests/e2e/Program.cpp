@@ -252,6 +252,11 @@ AppState State(Program& p) {
   s.active = w[3] == "1";
   s.pauseCounter = std::stoi(w[4]);
   s.levelNumber = std::stoi(w[5]);
+  if (w.size() >= 9) {
+    s.mouseX = std::stof(w[6]);
+    s.mouseY = std::stof(w[7]);
+    s.down = w[8] == "1";
+  }
   return s;
 }
 

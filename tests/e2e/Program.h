@@ -120,6 +120,8 @@ struct AppState {
   int cursor = -1;
   bool systemCursor = false, windowed = false, active = false;
   int pauseCounter = 0, levelNumber = 0;
+  float mouseX = -1, mouseY = -1;
+  bool down = false;
 };
 AppState State(Program& p);
 struct WindowState {

@@ -103,7 +103,13 @@ TEST(Play, UnderARealXServerWithARealInputTool) {
   XServer x(1024, 768);
   if (!x.Running()) GTEST_SKIP() << "no X server for this test: " << x.Why();
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool (Debian's xdotool) for this test";
-  const PlaySetup s = MakeSetup(From::kLoose, {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11"});
+  // SDL takes two presses within 500 ms and 32 pixels for a double click,
+  // and the game takes a double click's second press for a button already
+  // down, not a new press: a chip dragged twice that fast turns once. The
+  // tool presses far faster than a person (the frames wait on it, not real
+  // time), so SDL is given a double click of one millisecond.
+  const PlaySetup s = MakeSetup(From::kLoose, {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11",
+                                               "SDL_MOUSE_DOUBLE_CLICK_TIME=1"});
   Program p;
   ASSERT_TRUE(p.Start(s.exe, s.env));
   ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
