@@ -352,6 +352,17 @@ void Script::Run() {
     EXPECT_EQ(w.title, "Kestrune Puzzle");
     EXPECT_FALSE(w.fullscreen);
     EXPECT_GT(w.iconWidth, 0) << "the window has the data set's icon";
+    // The pointer: the hand over a button, the arrow beside it.
+    const Box b = ControlBox(p_, "b_01");
+    ASSERT_TRUE(b.found);
+    ASSERT_NO_FATAL_FAILURE(MoveTo(b.cx(), b.cy()));
+    ASSERT_NO_FATAL_FAILURE(Step(2));
+    EXPECT_EQ(State(p_).cursor, 1);
+    EXPECT_EQ(Window(p_).cursor, "custom");
+    ASSERT_NO_FATAL_FAILURE(MoveTo(40, 420));
+    ASSERT_NO_FATAL_FAILURE(Step(2));
+    EXPECT_EQ(State(p_).cursor, 0);
+    EXPECT_EQ(Window(p_).cursor, "arrow");
   }
 
   // Level 1, solved by the checker's moves; the Win panel; "next".
@@ -459,10 +470,9 @@ void Script::Run() {
   ASSERT_TRUE(yes.found);
   ASSERT_NO_FATAL_FAILURE(MoveTo(yes.cx(), yes.cy()));
   ASSERT_NO_FATAL_FAILURE(Step(3));
-  ASSERT_NO_FATAL_FAILURE(Press(true));
-  // The release ends the program in the frame that sees it.
-  ASSERT_TRUE(in_.Button(false));
-  p_.Send("step 1");
+  // The press ends the program in the frame that sees it.
+  ASSERT_TRUE(in_.Button(true));
+  p_.Send("step 5");
   int status = 0;
   ASSERT_TRUE(p_.WaitForEnd(&status)) << p_.Errors();
   ASSERT_TRUE(WIFEXITED(status)) << status;
