@@ -186,6 +186,8 @@ class Script {
       : p_(p), in_(in), setup_(setup), captures_(captures), result_(result) {}
 
   void Run();
+  // The logo skipped, the main menu, and the level opened from it.
+  void RunToLevel(int level);
 
  private:
   void Step(int frames) { ASSERT_GT(p_.Step(frames), 0) << "the program has gone\n" << p_.Errors(); }
@@ -498,7 +500,24 @@ void Script::Run() {
   EXPECT_EQ(common.names, std::vector<std::string>{"Player"});
 }
 
+void Script::RunToLevel(int level) {
+  ASSERT_NO_FATAL_FAILURE(Step(3));
+  ASSERT_NO_FATAL_FAILURE(ClickAt(512, 384));
+  ASSERT_NO_FATAL_FAILURE(WaitTop("MainMenu", true, 1800));
+  char name[8];
+  std::snprintf(name, sizeof name, "b_%02i", level);
+  ASSERT_NO_FATAL_FAILURE(Click(name));
+  ASSERT_NO_FATAL_FAILURE(Click(name));
+  ASSERT_NO_FATAL_FAILURE(WaitTop("Gameplay", true));
+}
+
 }  // namespace
+
+void PlayToLevel(Program& p, Input& in, const PlaySetup& setup, int level) {
+  PlayResult unused;
+  Script script(p, in, setup, "", &unused);
+  script.RunToLevel(level);
+}
 
 void PlayThrough(Program& p, Input& in, const PlaySetup& setup, const std::string& captures,
                  PlayResult* result) {

@@ -82,6 +82,10 @@ struct PlaySetup {
 void PlayThrough(Program& p, Input& in, const PlaySetup& setup, const std::string& captures,
                  PlayResult* result);
 
+// From the first frame to the level open and played in: the logo skipped,
+// the main menu, the level's button clicked twice.
+void PlayToLevel(Program& p, Input& in, const PlaySetup& setup, int level);
+
 // The level checker's solution of a level file, as the build had it solve
 // the levels the script plays: for each move, the chip's
 // column and row and the orient (0 right, 1 up, 2 left, 3 down).

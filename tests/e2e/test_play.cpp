@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -97,6 +98,27 @@ TEST(Play, LooseFromItsPackAndAppendedTheGameGivesOneLogAndTheSameFrames) {
     for (std::size_t i = 0; i < loose.frames.size(); ++i)
       EXPECT_TRUE(packed.frames[i] == loose.frames[i]) << what << ": frame " << i << " differs";
   }
+}
+
+TEST(Play, SigtermDuringALevelSavesAndEndsWithZero) {
+  const PlaySetup s = MakeSetup(From::kLoose);
+  Program p;
+  ASSERT_TRUE(p.Start(s.exe, s.env));
+  ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
+  PostedInput in(p);
+  ASSERT_NO_FATAL_FAILURE(PlayToLevel(p, in, s, 3));
+  ASSERT_EQ(LevelBoard(p).kind, "puzzle");
+  // Running on by itself, as a person's program does, when the signal comes.
+  ASSERT_EQ(p.Ask("free"), "ok");
+  ASSERT_EQ(kill(p.Pid(), SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(p.WaitForEnd(&status)) << p.Errors();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << p.Errors();
+  // The level chosen was saved: the last of the player's file.
+  const std::string player = testenv::ReadFile(ProfilesIn(s.documents) + "/Player.prf");
+  ASSERT_EQ(player.size(), 4u * 44);
+  EXPECT_EQ(player.substr(4 * 43), std::string("\x03\0\0\0", 4));
 }
 
 TEST(Play, UnderARealXServerWithARealInputTool) {
