@@ -182,6 +182,13 @@ bool Program::Ended() {
   return reaped_;
 }
 
+int Program::Terminate() {
+  if (Ask("free") != "ok" || kill(pid_, SIGTERM) != 0) return -1;
+  int status = 0;
+  if (!WaitForEnd(&status) || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 std::string Program::Errors() const { return testenv::ReadFile(errPath_); }
 
 // --- answers -------------------------------------------------------------------------

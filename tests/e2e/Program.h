@@ -68,6 +68,9 @@ class Program {
   // within the limit; it is killed after that.
   bool WaitForEnd(int* status, std::chrono::milliseconds limit = kEndLimit);
   bool Ended();
+  // Running on by itself, as a person's program does, it gets SIGTERM: its
+  // exit code when it ended by itself within the limit, else -1.
+  int Terminate();
   // What it wrote to standard error so far.
   std::string Errors() const;
 

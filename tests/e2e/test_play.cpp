@@ -4,9 +4,6 @@
 // the same frames byte for byte; and under a real X server with input from
 // a real X input tool.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -14,31 +11,17 @@
 #include "tests/e2e/Play.h"
 #include "tests/e2e/Program.h"
 #include "tests/e2e/XServer.h"
+#include "tests/support/RunTool.h"
 #include "tests/support/TestEnv.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
 
-bool RunPackTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {KES_PACK_TOOL};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool RunPackTool(std::vector<std::string> args) {
+  args.insert(args.begin(), KES_PACK_TOOL);
+  return testenv::RunTool(args) == 0;
 }
 
 enum class From { kLoose, kPackFile, kAppended };
@@ -108,13 +91,7 @@ TEST(Play, SigtermDuringALevelSavesAndEndsWithZero) {
   PostedInput in(p);
   ASSERT_NO_FATAL_FAILURE(PlayToLevel(p, in, s, 3));
   ASSERT_EQ(LevelBoard(p).kind, "puzzle");
-  // Running on by itself, as a person's program does, when the signal comes.
-  ASSERT_EQ(p.Ask("free"), "ok");
-  ASSERT_EQ(kill(p.Pid(), SIGTERM), 0);
-  int status = 0;
-  ASSERT_TRUE(p.WaitForEnd(&status)) << p.Errors();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << p.Errors();
+  ASSERT_EQ(p.Terminate(), 0) << p.Errors();
   // The level chosen was saved: the last of the player's file.
   const std::string player = testenv::ReadFile(ProfilesIn(s.documents) + "/Player.prf");
   ASSERT_EQ(player.size(), 4u * 44);

@@ -147,13 +147,7 @@ TEST_F(Processes, SigtermSavesAndEndsWithZero) {
   Program p;
   ASSERT_NO_FATAL_FAILURE(StartToMenu(p));
   ASSERT_NO_FATAL_FAILURE(Click(p, LevelButtonX(4), kLevelButtonY));
-  // Running on by itself, as a person's program does.
-  ASSERT_EQ(p.Ask("free"), "ok");
-  ASSERT_EQ(kill(p.Pid(), SIGTERM), 0);
-  int status = 0;
-  ASSERT_TRUE(p.WaitForEnd(&status)) << p.Errors();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << p.Errors();
+  ASSERT_EQ(p.Terminate(), 0) << p.Errors();
   int level = -1;
   ASSERT_TRUE(LoadProfiles(&level));
   EXPECT_EQ(level, 4);

@@ -2,9 +2,6 @@
 // the pack it writes, coded where that is smaller, and finds a pack it
 // appends behind any program, whatever bytes the program ends in.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <random>
 #include <string>
@@ -14,10 +11,9 @@
 #include "framework/Storage.h"
 #include "tests/framework/PackFixture.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/RunTool.h"
 #include "tests/support/TestEnv.h"
 #include "tools/kpack/PackBuild.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,23 +32,9 @@ std::string Text(std::size_t repeats) {
 }
 
 // The tool run on the folder; its exit code.
-int RunTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {KES_PACK_TOOL};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunTool(std::vector<std::string> args) {
+  args.insert(args.begin(), KES_PACK_TOOL);
+  return testenv::RunTool(args);
 }
 
 class PackTool : public PackFixture {};
