@@ -2,11 +2,13 @@
 // application until its window is gone.
 #include <cstring>
 
+#include "app/ControlQueries.h"
 #include "framework/Application.h"
 #include "framework/Documents.h"
 #include "framework/File.h"
 #include "framework/Singleton.h"
 #include "game/kesApplication.h"
+#include "platform/TestControl.h"
 #include "platform/Win32.h"
 #include "render/device/Gfx.h"
 
@@ -15,6 +17,9 @@ Gfx* CreateRenderer() { return Gfx::Instance(); }
 }  // namespace
 
 int main() {
+  // A test that plays the program names its channel; before anything reads
+  // the clock, which is then the channel's.
+  if (testcontrol::Open()) testcontrol::SetQueryHandler(&AnswerControlQuery);
   g_MakerFolder = "ZELT";
 
   char path[512];

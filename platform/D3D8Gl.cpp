@@ -34,6 +34,7 @@
 
 #include "platform/D3D8Device.h"
 #include "platform/D3D8Test.h"
+#include "platform/TestControl.h"
 #include "platform/D3DX8.h"
 #include "platform/SdlWindow.h"
 
@@ -638,6 +639,11 @@ void GlDriver::UpdateViewport() {
 
 HRESULT GlDriver::Present() {
   if (!Current()) return D3D_OK;
+  // What the back buffer holds after the swap is not defined: a capture is
+  // taken before it.
+  if (testcontrol::WantsCapture())
+    testcontrol::Capture(static_cast<int>(bbWidth_), static_cast<int>(bbHeight_),
+                         ReadBack(0, 0, static_cast<int>(bbWidth_), static_cast<int>(bbHeight_)));
   if (g_captureAsked && g_lastDriver == this) {
     g_captured = ReadBack(0, 0, static_cast<int>(bbWidth_), static_cast<int>(bbHeight_));
     g_capturedWidth = static_cast<int>(bbWidth_);
@@ -651,6 +657,7 @@ HRESULT GlDriver::Present() {
   glFlush();
   SDL_GL_SwapWindow(sdl_);
   viewportDirty_ = true;
+  testcontrol::FrameShown();
   return D3D_OK;
 }
 

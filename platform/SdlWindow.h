@@ -21,5 +21,8 @@ void PlatformRequestGlContext();
 bool PlatformEnsureVideo();
 // The user's runtime folder: XDG_RUNTIME_DIR, else TMPDIR, else /tmp.
 std::string PlatformRuntimeFolder();
+// What the pointer looks like over the program's windows: "hidden", "arrow",
+// "hand" or "custom" (a cursor the program made).
+const char* PlatformCursorKind();
 // Keeps every library loaded so far resident until the process ends.
 void PlatformPinLoadedLibraries();

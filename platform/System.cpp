@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/SdlWindow.h"
+#include "platform/TestControl.h"
 #include "platform/TestHooks.h"
 #include "platform/Win32.h"
 
@@ -100,6 +101,9 @@ BOOL QueryPerformanceFrequency(std::int64_t* frequency) {
 }
 
 DWORD timeGetTime() {
+  // Played through the test channel, the program's seeds come from its clock
+  // too, so that two runs of one script draw the same chips.
+  if (testcontrol::IsOpen()) return testcontrol::Milliseconds();
   return static_cast<DWORD>(static_cast<std::uint64_t>(SteadyNanos() / 1000000));
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SdlWindow.h"
+#include "platform/TestControl.h"
 #include "platform/TestHooks.h"
 #include "platform/Win32.h"
 
@@ -46,6 +47,7 @@ struct Window {
 struct CursorObject {
   SDL_Cursor* cursor;
   bool system;
+  const char* kind;  // "arrow", "hand" or "custom"
 };
 
 struct State {
@@ -198,6 +200,27 @@ SDL_Keycode SdlKeyFromVirtual(int vk) {
     case VK_MENU: return SDLK_LALT;
     default: return SDLK_UNKNOWN;
   }
+}
+
+// Whether a window made before the one of this id is still there.
+bool MainWindowBefore(std::uintptr_t id) {
+  for (auto& [key, w] : S().windows)
+    if (key < id && !w.destroying) return true;
+  return false;
+}
+
+// FNV-1a over an icon's pixels, row by row, for the test channel to tell
+// one picture from another.
+std::uint32_t SurfaceHash(SDL_Surface* surface) {
+  std::uint32_t hash = 2166136261u;
+  if (SDL_LockSurface(surface) != 0) return hash;
+  const int rowBytes = surface->w * surface->format->BytesPerPixel;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < rowBytes; ++x) hash = (hash ^ row[x]) * 16777619u;
+  }
+  SDL_UnlockSurface(surface);
+  return hash;
 }
 
 HWND MainWindow() {
@@ -449,6 +472,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* caption, 
   }
 
   HWND h = ToHandle(id);
+  if (!MainWindowBefore(id)) testcontrol::SetWindow(h);
   CREATESTRUCTA cs{};
   cs.lpCreateParams = param;
   cs.hInstance = instance;
@@ -483,6 +507,7 @@ BOOL DestroyWindow(HWND h) {
     close(w->lockFd);
   }
   State& s = S();
+  testcontrol::SetWindow(nullptr);
   if (s.lastMouseWindow == h) s.lastMouseWindow = nullptr;
   if (s.focus == h) s.focus = nullptr;
   s.windows.erase(reinterpret_cast<std::uintptr_t>(h));
@@ -710,7 +735,11 @@ BOOL PostMessageA(HWND h, UINT message, WPARAM w, LPARAM l) {
 LRESULT SendMessageA(HWND h, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_SETICON) {
     Window* win = Find(h);
-    if (win && win->sdl && l) SDL_SetWindowIcon(win->sdl, reinterpret_cast<SDL_Surface*>(l));
+    if (win && win->sdl && l) {
+      auto* icon = reinterpret_cast<SDL_Surface*>(l);
+      SDL_SetWindowIcon(win->sdl, icon);
+      testcontrol::NoteIcon(h, icon->w, icon->h, SurfaceHash(icon));
+    }
     return 0;
   }
   return CallProc(h, message, w, l);
@@ -735,7 +764,8 @@ HCURSOR LoadCursorA(HINSTANCE, const char* name) {
                                                ? SDL_SYSTEM_CURSOR_ARROW
                                                : SDL_SYSTEM_CURSOR_HAND);
     if (!c) c = SDL_GetDefaultCursor();  // may be null headless
-    slot = reinterpret_cast<HCURSOR>(new CursorObject{c, true});
+    slot = reinterpret_cast<HCURSOR>(
+        new CursorObject{c, true, id == static_cast<std::uintptr_t>(IDC_ARROW) ? "arrow" : "hand"});
   }
   return slot;
 }
@@ -764,7 +794,7 @@ HCURSOR CreateCursor(HINSTANCE, int xHot, int yHot, int width, int height, const
                                    reinterpret_cast<const Uint8*>(mask.data()), width, height,
                                    xHot, yHot);
   // Headless drivers make no cursors; the handle still stands for the shape.
-  return reinterpret_cast<HCURSOR>(new CursorObject{c, false});
+  return reinterpret_cast<HCURSOR>(new CursorObject{c, false, "custom"});
 }
 
 BOOL DestroyCursor(HCURSOR cursor) {
@@ -792,6 +822,11 @@ HCURSOR SetCursor(HCURSOR cursor) {
     SDL_ShowCursor(SDL_ENABLE);
   }
   return old;
+}
+
+const char* PlatformCursorKind() {
+  const HCURSOR current = S().current;
+  return current ? reinterpret_cast<CursorObject*>(current)->kind : "hidden";
 }
 
 BOOL GetCursorPos(POINT* p) {

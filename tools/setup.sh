@@ -7,6 +7,8 @@ KES_PACKAGES="cmake make g++ clang pkg-config libsdl2-dev libtinyxml-dev libpng-
 libjpeg62-turbo-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
 libgl-dev libgl1-mesa-dri libegl-mesa0 libvorbis-dev libvorbisfile3 libclang-rt-14-dev \
 libfreetype-dev fonts-dejavu-core"
+# The end-to-end tests' own X server and the input tool that plays a person.
+KES_PACKAGES="$KES_PACKAGES xvfb xdotool"
 
 kes_missing_packages() {
   missing=""

@@ -135,7 +135,7 @@ void Gfx::AddToDrawList(Sprite* sprite) {
 bool Gfx::CompareDrawOrder(const Sprite* a, const Sprite* b) {
   const int ka = a->GetLayer(false), kb = b->GetLayer(false);
   if (ka != kb) return ka < kb;
-  return std::less<const Sprite*>()(a, b);
+  return a->GetSerial() < b->GetSerial();
 }
 
 void Gfx::SortDrawList() {
@@ -146,12 +146,12 @@ void Gfx::SortDrawList() {
     });
     return;
   }
-  // The order of CompareDrawOrder, by a radix sort on the address and then
+  // The order of CompareDrawOrder, by a radix sort on the serial and then
   // (stably) on the key, so the sprites are not read again while sorting.
-  // Bytes in which every sprite agrees (most of an address, the top of a
+  // Bytes in which every sprite agrees (the top of a serial, the top of a
   // small key) cost no pass.
-  constexpr int kAddressBytes = sizeof(std::uintptr_t);
-  constexpr int kDigits = kAddressBytes + 4;
+  constexpr int kSerialBytes = sizeof(std::uint64_t);
+  constexpr int kDigits = kSerialBytes + 4;
   sortRecords_.resize(n);
   sortScratch_.resize(n);
   std::uint32_t counts[kDigits * 256] = {};
@@ -159,10 +159,10 @@ void Gfx::SortDrawList() {
     Sprite* s = drawList_[i];
     // Biased so that negative keys come first as unsigned numbers.
     const std::uint32_t key = static_cast<std::uint32_t>(s->GetLayer(false)) ^ 0x80000000u;
-    sortRecords_[i] = SortRecord{key, s};
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(s);
-    for (int b = 0; b < kAddressBytes; ++b) ++counts[b * 256 + ((address >> (8 * b)) & 0xFF)];
-    for (int b = 0; b < 4; ++b) ++counts[(kAddressBytes + b) * 256 + ((key >> (8 * b)) & 0xFF)];
+    const std::uint64_t serial = s->GetSerial();
+    sortRecords_[i] = SortRecord{key, serial, s};
+    for (int b = 0; b < kSerialBytes; ++b) ++counts[b * 256 + ((serial >> (8 * b)) & 0xFF)];
+    for (int b = 0; b < 4; ++b) ++counts[(kSerialBytes + b) * 256 + ((key >> (8 * b)) & 0xFF)];
   }
   SortRecord* from = sortRecords_.data();
   SortRecord* to = sortScratch_.data();
@@ -175,11 +175,10 @@ void Gfx::SortDrawList() {
       c[v] = sum;
       sum += k;
     }
-    const bool onKey = d >= kAddressBytes;
-    const int shift = 8 * (onKey ? d - kAddressBytes : d);
+    const bool onKey = d >= kSerialBytes;
+    const int shift = 8 * (onKey ? d - kSerialBytes : d);
     for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uintptr_t value =
-          onKey ? from[i].key : reinterpret_cast<std::uintptr_t>(from[i].sprite);
+      const std::uint64_t value = onKey ? from[i].key : from[i].serial;
       to[c[(value >> shift) & 0xFF]++] = from[i];
     }
     std::swap(from, to);

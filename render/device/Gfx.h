@@ -287,7 +287,7 @@ class Gfx : public Singleton<Gfx> {
   void Shutdown();
   // Sorts the draw list by depth key and has every sprite queue its quads.
   void DrawSortedList();
-  // Depth keys ascending, equal keys by address.
+  // Depth keys ascending, equal keys in the order the sprites were made.
   static bool CompareDrawOrder(const Sprite* a, const Sprite* b);
   // Puts the draw list in that order.
   void SortDrawList();
@@ -378,6 +378,7 @@ class Gfx : public Singleton<Gfx> {
   static constexpr std::uint32_t kRadixSortFrom = 64;
   struct SortRecord {
     std::uint32_t key;
+    std::uint64_t serial;
     Sprite* sprite;
   };
   std::vector<SortRecord> sortRecords_, sortScratch_;

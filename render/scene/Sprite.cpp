@@ -57,7 +57,13 @@ void QuadSetZ(Quad& quad, float z) {
 
 void DeleteSprite(Sprite* sprite) { delete sprite; }
 
-Sprite::Sprite(TransformNode* owner) : owner_(owner), ownerModel_(dynamic_cast<Model*>(owner)) {}
+namespace {
+// Sprites are made on the main thread only (loading and the frame).
+std::uint64_t g_madeSprites = 0;
+}  // namespace
+
+Sprite::Sprite(TransformNode* owner)
+    : owner_(owner), ownerModel_(dynamic_cast<Model*>(owner)), serial_(++g_madeSprites) {}
 
 void Sprite::SetOwner(TransformNode* owner) {
   owner_ = owner;

@@ -73,6 +73,11 @@ class Sprite {
   void SetColor(std::uint32_t argb) { color_ = argb; }
   std::uint32_t GetColor() const { return color_; }
   void SetOwner(TransformNode* owner);
+  // The sprite's place in the order sprites are made, program-wide: what
+  // orders sprites of one depth key. Heap addresses would do for a total
+  // order too, but they differ from run to run, and two runs of one game
+  // would then blend overlapping sprites in different orders.
+  std::uint64_t GetSerial() const { return serial_; }
   TransformNode* GetOwner() const { return owner_; }
   void SetBlend(std::uint32_t blend) { quad_.blend = blend; }
   std::uint32_t GetTexture() const { return quad_.texture; }
@@ -112,6 +117,7 @@ class Sprite {
   int layer_ = 0;
   std::uint32_t color_ = 0xFFFFFFFFu;
   std::uint32_t flags_ = 0;
+  std::uint64_t serial_;
 };
 
 // Deletes through the virtual destructor; null is ignored.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -36,19 +38,19 @@ class GfxDraw : public gfxtest::GfxFixture {
   std::uint32_t tex[3] = {};
 };
 
-TEST_F(GfxDraw, EqualKeysGoByAddressAndOneRunDrawsThemAll) {
+TEST_F(GfxDraw, EqualKeysGoInTheOrderMadeAndOneRunDrawsThemAll) {
   SpriteNode* node = AddNode();
-  // Sprites made in one block, so their addresses are in the order made.
   TestSprite& a = node->Add("a", 5).Place(0, 0, 1, 1).Texture(tex[0]);
   TestSprite& b = node->Add("b", 5).Place(2, 0, 3, 1).Texture(tex[0]);
   TestSprite& c = node->Add("c", 2).Place(4, 0, 5, 1).Texture(tex[0]);
-  const bool aFirst = &a < &b;
   gfx->Render();
 
   std::vector<std::string> drawn;
   for (const std::string& e : events)
     if (e[0] == 'D') drawn.push_back(e.substr(2));
-  EXPECT_EQ(drawn, (std::vector<std::string>{"c", aFirst ? "a" : "b", aFirst ? "b" : "a"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"c", "a", "b"}));
+  (void)a;
+  (void)b;
 
   const auto draws = Draws();
   ASSERT_EQ(draws.size(), 1u);
@@ -56,7 +58,7 @@ TEST_F(GfxDraw, EqualKeysGoByAddressAndOneRunDrawsThemAll) {
   const auto v = DrawnVertices(draws[0]);
   ASSERT_EQ(v.size(), 12u);
   // Quad order in the buffer is the depth order.
-  const float firstX[3] = {4, aFirst ? 0.0f : 2.0f, aFirst ? 2.0f : 0.0f};
+  const float firstX[3] = {4, 0, 2};
   for (int q = 0; q < 3; ++q) EXPECT_EQ(v[4 * q].x, firstX[q]) << q;
   EXPECT_EQ(draws[0]->draw->state.textures[0], Object(0));
   EXPECT_EQ(c.updates, 1);
@@ -64,7 +66,7 @@ TEST_F(GfxDraw, EqualKeysGoByAddressAndOneRunDrawsThemAll) {
 
 TEST_F(GfxDraw, LongDrawListsKeepTheSameOrder) {
   // Long lists are sorted another way than short ones; the order must not
-  // change: keys ascending, equal keys by address, whatever order the
+  // change: keys ascending, equal keys in the order made, whatever order the
   // sprites were collected in.
   for (int n : {5, 63, 64, 65, 700}) {
     SCOPED_TRACE(n);
@@ -81,13 +83,53 @@ TEST_F(GfxDraw, LongDrawListsKeepTheSameOrder) {
     for (auto& sp : node->sprites) want.push_back(sp.get());
     std::sort(want.begin(), want.end(), [](const TestSprite* a, const TestSprite* b) {
       if (a->GetLayer(false) != b->GetLayer(false)) return a->GetLayer(false) < b->GetLayer(false);
-      return std::less<const TestSprite*>()(a, b);
+      return a->GetSerial() < b->GetSerial();
     });
     gfx->Render();
     std::vector<std::string> drawn, expected;
     for (const std::string& e : events)
       if (e[0] == 'D') drawn.push_back(e.substr(2));
     for (const TestSprite* sp : want) expected.push_back(sp->name);
+    EXPECT_EQ(drawn, expected);
+    delete node;
+  }
+}
+
+// Sprites made in one block of memory from its end to its start, so that
+// each lies below the one made before it.
+struct DescendingSprites : Model {
+  explicit DescendingSprites(int n) : Model("descending"), storage(static_cast<std::size_t>(n)) {
+    for (int i = n - 1; i >= 0; --i)
+      made.push_back(new (&storage[static_cast<std::size_t>(i)]) TestSprite(this, "", 4));
+    for (std::size_t i = 0; i < made.size(); ++i) made[i]->name = std::to_string(i);
+  }
+  ~DescendingSprites() override {
+    for (TestSprite* s : made) s->~TestSprite();
+  }
+  bool Collect(Gfx* gfx) override {
+    for (TestSprite* s : made) gfx->AddToDrawList(s);
+    return true;
+  }
+  std::vector<std::aligned_storage_t<sizeof(TestSprite), alignof(TestSprite)>> storage;
+  std::vector<TestSprite*> made;
+};
+
+TEST_F(GfxDraw, EqualKeysDrawInTheOrderMadeWhereverTheSpritesLie) {
+  // An order by address would draw these last made first, and with it the
+  // blend of overlapping sprites would hang on where the heap put them,
+  // which differs from run to run.
+  for (int n : {6, 80}) {
+    SCOPED_TRACE(n);
+    events.clear();
+    auto* node = new DescendingSprites(n);
+    node->SetParent(gfx->GetRoot());
+    for (TestSprite* sp : node->made) sp->log = &events;
+    ASSERT_LT(node->made.back(), node->made.front());
+    gfx->Render();
+    std::vector<std::string> drawn, expected;
+    for (const std::string& e : events)
+      if (e[0] == 'D') drawn.push_back(e.substr(2));
+    for (int i = 0; i < n; ++i) expected.push_back(std::to_string(i));
     EXPECT_EQ(drawn, expected);
     delete node;
   }

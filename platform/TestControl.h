@@ -1,0 +1,57 @@
+// The control channel through which a test plays the real program: a test
+// that starts it names an inherited socket in KES_TEST_CONTROL, and the
+// program then runs frame by frame on a clock of its own (1/60 s a frame),
+// takes input, frame captures and questions from that socket, and answers
+// each line with one line. Without the variable nothing here does anything.
+//
+// Lines from the test (one word, then its values):
+//   step N          run N frames; the answer "frame F" comes after frame F
+//                   has been shown, and the program then waits for the next
+//                   line (so it starts waiting after its first frame)
+//   free            run on without waiting, as without the channel
+//   move X Y | press B | release B | click B
+//                   the mouse, in client pixels; B 0 left, 1 right
+//   key VK down|up [alt]   a key, by its virtual-key code
+//   focus 1|0 | minimize | restore | close   the window as a person handles it
+//   grab PATH       the next frame is read back before it is shown and
+//                   written to PATH: "KESF", width and height (u32 each,
+//                   little-endian), then its pixels, B G R A from the top
+//   window          "window TITLE|full|W H|icon W H|cursor C" (see below)
+//   anything else   asked of the program's own handler (SetQueryHandler)
+// Every line but "step" is answered at once, "ok" for input and capture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Win32.h"
+
+namespace testcontrol {
+
+// Opens the channel KES_TEST_CONTROL names, when it names one; from then on
+// the clock is the channel's. True when it is open.
+bool Open();
+// Whether the clock is the channel's (it stays so once the peer has gone).
+bool IsOpen();
+// The channel's clock in milliseconds, for timeGetTime.
+DWORD Milliseconds();
+
+// Answers a line that the platform does not know; the program's own
+// questions (its panels, its controls). The answer is one line.
+using QueryHandler = std::string (*)(const std::string& line);
+void SetQueryHandler(QueryHandler handler);
+
+// The device's part: before a frame is shown, whether it must be captured,
+// and the pixels if so (rows from the top, ARGB); after it has been shown,
+// the channel's wait.
+bool WantsCapture();
+void Capture(int width, int height, const std::vector<std::uint32_t>& pixels);
+void FrameShown();
+
+// The window the channel's input goes to, and the icon that was set on it
+// (width, height and a hash of its pixels), for the "window" answer.
+void SetWindow(HWND window);
+void NoteIcon(HWND window, int width, int height, std::uint32_t pixelHash);
+
+}  // namespace testcontrol

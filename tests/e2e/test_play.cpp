@@ -1,0 +1,121 @@
+// The shipped game played through as a person plays it (tests/e2e/Play.h):
+// headless with posted input from its folder of loose files, from "kp.dat"
+// and from the program with the pack appended, which must give one log and
+// the same frames byte for byte; and under a real X server with input from
+// a real X input tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "tests/e2e/Play.h"
+#include "tests/e2e/Program.h"
+#include "tests/e2e/XServer.h"
+#include "tests/support/RunTool.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+bool RunPackTool(std::vector<std::string> args) {
+  args.insert(args.begin(), KES_PACK_TOOL);
+  return testenv::RunTool(args) == 0;
+}
+
+enum class From { kLoose, kPackFile, kAppended };
+
+// A program folder for the run: the shipped tree loose, or its pack beside
+// the program, or the program with the pack behind it. The window's icons
+// are the system's resources, read beside the program, never from a pack.
+PlaySetup MakeSetup(From from, const std::vector<std::string>& extraEnv = {}) {
+  PlaySetup s;
+  const std::string loose = MakeProgramFolder(BuiltProgramFolder());
+  if (from == From::kLoose) {
+    s.folder = loose;
+  } else {
+    s.folder = testenv::MakeTempDir("packed");
+    std::error_code ec;
+    fs::copy(loose + "/Resources", s.folder + "/Resources", fs::copy_options::recursive, ec);
+    std::vector<std::string> args = {loose, from == From::kPackFile ? s.folder + "/kp.dat"
+                                                                     : s.folder + "/kestrune",
+                                     "--skip", "kestrune", "--skip", "Resources"};
+    if (from == From::kAppended) args.insert(args.end(), {"--append", testenv::ExePath()});
+    EXPECT_TRUE(RunPackTool(args));
+    if (from == From::kPackFile) fs::create_hard_link(testenv::ExePath(), s.folder + "/kestrune", ec);
+    // The level files are read by the checker from the loose tree.
+    for (const auto& e : fs::directory_iterator(loose))
+      if (e.path().extension() == ".xml") fs::copy_file(e.path(), s.folder + "/" + e.path().filename().string(), ec);
+  }
+  s.exe = s.folder + "/kestrune";
+  s.documents = FreshDocuments("docs");
+  s.env = {"XDG_DOCUMENTS_DIR=" + s.documents};
+  s.env.insert(s.env.end(), extraEnv.begin(), extraEnv.end());
+  return s;
+}
+
+PlayResult PlayHeadless(From from, const char* what) {
+  SCOPED_TRACE(what);
+  PlayResult result;
+  const PlaySetup s = MakeSetup(from);
+  Program p;
+  EXPECT_TRUE(p.Start(s.exe, s.env));
+  EXPECT_GT(p.FirstFrame(), 0) << p.Errors();
+  PostedInput in(p);
+  PlayThrough(p, in, s, testenv::MakeTempDir(std::string("frames-") + what), &result);
+  return result;
+}
+
+TEST(Play, LooseFromItsPackAndAppendedTheGameGivesOneLogAndTheSameFrames) {
+  const PlayResult loose = PlayHeadless(From::kLoose, "loose");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(loose.frames.empty());
+  for (From from : {From::kPackFile, From::kAppended}) {
+    const char* what = from == From::kPackFile ? "kp.dat" : "appended";
+    const PlayResult packed = PlayHeadless(from, what);
+    ASSERT_FALSE(HasFatalFailure()) << what;
+    EXPECT_EQ(packed.log, loose.log) << what;
+    EXPECT_EQ(packed.frameNumbers, loose.frameNumbers) << what;
+    ASSERT_EQ(packed.frames.size(), loose.frames.size()) << what;
+    for (std::size_t i = 0; i < loose.frames.size(); ++i)
+      EXPECT_TRUE(packed.frames[i] == loose.frames[i]) << what << ": frame " << i << " differs";
+  }
+}
+
+TEST(Play, SigtermDuringALevelSavesAndEndsWithZero) {
+  const PlaySetup s = MakeSetup(From::kLoose);
+  Program p;
+  ASSERT_TRUE(p.Start(s.exe, s.env));
+  ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
+  PostedInput in(p);
+  ASSERT_NO_FATAL_FAILURE(PlayToLevel(p, in, s, 3));
+  ASSERT_EQ(LevelBoard(p).kind, "puzzle");
+  ASSERT_EQ(p.Terminate(), 0) << p.Errors();
+  // The level chosen was saved: the last of the player's file.
+  const std::string player = testenv::ReadFile(ProfilesIn(s.documents) + "/Player.prf");
+  ASSERT_EQ(player.size(), 4u * 44);
+  EXPECT_EQ(player.substr(4 * 43), std::string("\x03\0\0\0", 4));
+}
+
+TEST(Play, UnderARealXServerWithARealInputTool) {
+  XServer x(1024, 768);
+  if (!x.Running()) GTEST_SKIP() << "no X server for this test: " << x.Why();
+  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool (Debian's xdotool) for this test";
+  // SDL takes two presses within 500 ms and 32 pixels for a double click,
+  // and the game takes a double click's second press for a button already
+  // down, not a new press: a chip dragged twice that fast turns once. The
+  // tool presses far faster than a person (the frames wait on it, not real
+  // time), so SDL is given a double click of one millisecond.
+  const PlaySetup s = MakeSetup(From::kLoose, {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11",
+                                               "SDL_MOUSE_DOUBLE_CLICK_TIME=1"});
+  Program p;
+  ASSERT_TRUE(p.Start(s.exe, s.env));
+  ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
+  ToolInput in(x, p);
+  ASSERT_TRUE(in.Found()) << "no window of the title on the display";
+  PlayResult result;
+  PlayThrough(p, in, s, testenv::MakeTempDir("frames-x"), &result);
+}
+
+}  // namespace
