@@ -146,10 +146,20 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
   ASSERT_TRUE(run->ClickControl("fullscreen"));
   run->Step(10);
   EXPECT_TRUE(full->IsChecked());
+  EXPECT_FALSE(Gfx::Instance()->IsWindowed());
   EXPECT_FALSE(run->App()->IsWindowed());
+  // Opened again in full screen, the box says so, and takes the window back.
+  run->PressKey(VK_ESCAPE);
+  Open("MainMenu");
+  ASSERT_TRUE(run->ClickControl("options"));
+  Open("Options");
+  full = dynamic_cast<PanelControlCheckBox*>(GameRun::Control("fullscreen"));
+  ASSERT_NE(full, nullptr);
+  EXPECT_TRUE(full->IsChecked());
   ASSERT_TRUE(run->ClickControl("fullscreen"));
   run->Step(10);
   EXPECT_FALSE(full->IsChecked());
+  EXPECT_TRUE(Gfx::Instance()->IsWindowed());
   EXPECT_TRUE(run->App()->IsWindowed());
   run->PressKey(VK_ESCAPE);
   Open("MainMenu");
