@@ -1,5 +1,7 @@
 #include "gui/PanelControlCheckBox.h"
 
+#include <cstring>
+
 #include "render/device/Gfx.h"
 #include "render/scene/Sprite.h"
 
@@ -33,6 +35,15 @@ bool PanelControlCheckBox::Collect(Gfx* gfx) {
     if (shown) gfx->AddToDrawList(s);
   }
   return true;
+}
+
+bool PanelControlCheckBox::Init() {
+  const bool ok = PanelControlButton::Init();
+  // The same boxes the renderer sets after a switch: by the name's start.
+  static const char kFullscreen[] = "fullscreen";
+  if (Gfx::Exists() && std::strncmp(GetName(), kFullscreen, sizeof kFullscreen - 1) == 0)
+    checked_ = Gfx::Instance()->IsWindowed() ? 0 : 1;
+  return ok;
 }
 
 void PanelControlCheckBox::Click() {

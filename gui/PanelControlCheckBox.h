@@ -1,6 +1,7 @@
 // A button that toggles a checked state on each click and shows its
 // B_CHECKED or B_UNCHECKED sprites. The renderer sets the check boxes named
-// "fullscreen" after a display-mode change.
+// "fullscreen" after a display-mode change; such a box also starts out
+// showing the mode it is made in.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ class PanelControlCheckBox : public PanelControlButton {
   // unchecked; every other sprite by the button's rule for flagged sprites,
   // so one without any B_* flag is not drawn.
   bool Collect(Gfx* gfx) override;
+  // As a button's. A "fullscreen" box made in full screen starts checked:
+  // unchecked, its first click would ask for the mode already there, and
+  // nothing would change.
+  bool Init() override;
   // Toggles, then clicks as a button does.
   void Click() override;
 

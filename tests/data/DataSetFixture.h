@@ -180,7 +180,12 @@ class DataSet : public InDataTree {
         EXPECT_EQ(size.x, 1024.0f);
         EXPECT_EQ(size.y, 768.0f);
         gfx->ReleaseTexture(t);
-        EXPECT_GT(Attribute(e, "time"), Attribute(e, "hold"));
+        // Numbers, not texts: "12" holds longer than "3.4".
+        double time = 0, hold = 0;
+        EXPECT_EQ(e->QueryDoubleAttribute("time", &time), TIXML_SUCCESS);
+        EXPECT_EQ(e->QueryDoubleAttribute("hold", &hold), TIXML_SUCCESS);
+        EXPECT_GT(hold, 0.0);
+        EXPECT_GT(time, hold) << "no time left to fade in and out";
       }
     }
     return loaded;

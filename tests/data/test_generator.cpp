@@ -1,5 +1,7 @@
 // The data generator makes the same bytes from the same inputs: a second run
-// gives exactly the files the build made.
+// gives exactly the files the build made, also when it runs from another
+// folder with other paths to its output, its typefaces and its texts, so no
+// path or time of the build is kept in what it makes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,10 +25,16 @@ std::map<std::string, std::string> Files(const std::string& root) {
 }
 
 TEST(Generator, ASecondRunMakesTheSameFilesByteForByte) {
-  const std::string again = testenv::MakeTempDir("generated");
-  const std::string command =
-      std::string("'") + KES_DATAGEN + "' '" + again + "' '" + KES_TYPEFACES + "' '" +
-      testenv::SourcePath("data") + "'";
+  // The typefaces and the texts under other names, the output named from
+  // the run's own folder.
+  const std::string elsewhere = testenv::MakeTempDir("generated");
+  fs::create_directories(elsewhere + "/faces");
+  for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+    fs::create_symlink(std::string(KES_TYPEFACES) + "/" + face, elsewhere + "/faces/" + face);
+  fs::create_directories(elsewhere + "/texts/Data");
+  fs::copy(testenv::SourcePath("data/Data/Text"), elsewhere + "/texts/Data/Text");
+  const std::string again = elsewhere + "/out";
+  const std::string command = "cd '" + elsewhere + "' && '" + KES_DATAGEN + "' out faces texts";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto first = Files(KES_GENERATED_DATA), second = Files(again);
   ASSERT_GE(first.size(), 30u);

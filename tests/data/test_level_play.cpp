@@ -1,8 +1,10 @@
 // The shipped levels as the game builds them against the level checker's
 // reading of the same files: the same boards after the seeded shuffle, the
-// same result of every turn, and the checker's fewest moves, played through
-// the game's own drags, win each puzzle and flip-flop level within the moves
-// its file states.
+// same result of every turn, whether the shuffle makes it or a player's drag
+// of any chip in any direction, and the checker's fewest moves, played
+// through the game's own drags, win each puzzle and flip-flop level in
+// exactly the moves its file states.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,6 +97,17 @@ class ShippedLevels : public DataSet {
     EXPECT_EQ(next, checked.chips.size());
   }
 
+  // The first cell whose chip holds other values in the game than in the
+  // checker; empty when the boards agree.
+  static std::string Difference(kesLevel* game, const levelcheck::Level& checked) {
+    for (const levelcheck::Chip& c : checked.chips) {
+      const kesChip* chip = game->ChipAt(c.x, c.y);
+      if (!chip || chip->GetValues() != c.values)
+        return "cell " + std::to_string(c.x) + "," + std::to_string(c.y);
+    }
+    return "";
+  }
+
   // One frame of the level with the mouse as the test left it.
   void Frame(kesLevel* level) {
     level->Update(kFrame);
@@ -148,22 +161,62 @@ TEST_F(ShippedLevels, TheGameBuildsEveryBoardAsTheCheckerDoesAndEveryTurnAgrees)
       for (int o = 0; o < 4; ++o) {
         game->ChipAt(checked.chips[i].x, checked.chips[i].y)->RotateWithEffects(o);
         levelcheck::Turn(checked, static_cast<int>(i), o);
+        ASSERT_EQ(Difference(game, checked), "") << "after chip " << i << " by orient " << o;
       }
     ExpectSameBoard(game, checked, true);
   }
   EXPECT_EQ(Complaints(), std::vector<std::string>{});
 }
 
-TEST_F(ShippedLevels, TheFewestMovesPlayedByDragsWinEachPuzzleWithinItsStatedCount) {
+// The player's drags are another road to a turn than the shuffle's: the
+// chip runs its own animation to the end and its card's chips follow it
+// frame by frame. Every chip dragged in every direction turns the board as
+// the checker's move does; a chip the player may not move, or a vertical
+// drag on a flip-flop board, turns nothing.
+TEST_F(ShippedLevels, EveryDragOfEveryChipTurnsTheBoardAsTheCheckersMoveDoes) {
+  int drags = 0;
+  for (int n = 1; n <= kLevels; ++n) {
+    SCOPED_TRACE(LevelFile(n));
+    levelcheck::Level checked = Checked(n);
+    if (checked.kind == levelcheck::Kind::kMatchThree) continue;
+    const std::vector<int> orients = levelcheck::PlayerOrients(checked);
+    kesLevel* level = Load(n);
+    ASSERT_NE(level, nullptr);
+    for (std::size_t i = 0; i < checked.chips.size(); ++i)
+      for (int o = 0; o < 4; ++o) {
+        // A solved board takes no more input: the level starts again.
+        if (level->GetWinCountdown() != kesLevel::kWinCountdownOff) {
+          level = Load(n);
+          ASSERT_NE(level, nullptr);
+          checked = Checked(n);
+        }
+        const levelcheck::Chip& c = checked.chips[i];
+        Drag(level, level->ChipAt(c.x, c.y), o);
+        const bool turns =
+            c.active && std::find(orients.begin(), orients.end(), o) != orients.end();
+        if (turns) levelcheck::Turn(checked, static_cast<int>(i), o);
+        ASSERT_EQ(Difference(level, checked), "")
+            << "after the chip at " << c.x << "," << c.y << " dragged by orient " << o
+            << (turns ? "" : ", which turns nothing");
+        ++drags;
+      }
+  }
+  EXPECT_GT(drags, 1000);
+  EXPECT_EQ(Complaints(), std::vector<std::string>{});
+}
+
+TEST_F(ShippedLevels, TheFewestMovesPlayedByDragsWinEachPuzzleInItsStatedCount) {
   int played = 0;
   for (int n = 1; n <= kLevels; ++n) {
     SCOPED_TRACE(LevelFile(n));
-    const levelcheck::Level checked = Checked(n);
+    levelcheck::Level checked = Checked(n);
     if (checked.kind == levelcheck::Kind::kMatchThree) continue;
     const levelcheck::Solution s = levelcheck::Solve(checked, kBoardLimit);
     ASSERT_TRUE(s.solved);
     EXPECT_GT(s.moves, 0) << "the shuffle leaves the board solved";
-    EXPECT_LE(s.moves, checked.statedMoves);
+    // The file states the fewest moves, not a bound above them: the counts
+    // are how the levels rise in difficulty.
+    EXPECT_EQ(s.moves, checked.statedMoves);
     ASSERT_EQ(s.path.size(), static_cast<std::size_t>(s.moves));
 
     kesLevel* level = Load(n);
@@ -179,6 +232,8 @@ TEST_F(ShippedLevels, TheFewestMovesPlayedByDragsWinEachPuzzleWithinItsStatedCou
       EXPECT_EQ(level->GetWinCountdown(), kesLevel::kWinCountdownOff) << "won after " << m;
       const levelcheck::Chip& c = checked.chips[static_cast<std::size_t>(s.path[m].chip)];
       Drag(level, level->ChipAt(c.x, c.y), s.path[m].orient);
+      levelcheck::Turn(checked, s.path[m].chip, s.path[m].orient);
+      ASSERT_EQ(Difference(level, checked), "") << "after move " << m;
     }
     for (int y = 0; y < level->GetHeight(); ++y)
       for (int x = 0; x < level->GetWidth(); ++x)

@@ -52,6 +52,8 @@ std::string Shown(const char* control) {
   return Gfx::Instance()->GetModelName(static_cast<std::uint32_t>(m->GetModelId()));
 }
 
+std::string Music() { return MusicManager::Instance()->GetCurrentName(); }
+
 kesProfile* Player() { return dynamic_cast<kesProfile*>(Profile::Instance()->GetCurrentProfile()); }
 
 // The log's lines that tell of something the data lacks.
@@ -126,6 +128,8 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
   EXPECT_EQ(progress.back(), 1.0f);
 
+  EXPECT_EQ(Music(), "menu");
+
   // Forty open levels for a new player.
   for (int n = 1; n <= 40; ++n) EXPECT_EQ(Shown(ButtonName(n).c_str()), "b_act") << n;
   EXPECT_EQ(GameRun::Control("b_41"), nullptr);
@@ -142,10 +146,20 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
   ASSERT_TRUE(run->ClickControl("fullscreen"));
   run->Step(10);
   EXPECT_TRUE(full->IsChecked());
+  EXPECT_FALSE(Gfx::Instance()->IsWindowed());
   EXPECT_FALSE(run->App()->IsWindowed());
+  // Opened again in full screen, the box says so, and takes the window back.
+  run->PressKey(VK_ESCAPE);
+  Open("MainMenu");
+  ASSERT_TRUE(run->ClickControl("options"));
+  Open("Options");
+  full = dynamic_cast<PanelControlCheckBox*>(GameRun::Control("fullscreen"));
+  ASSERT_NE(full, nullptr);
+  EXPECT_TRUE(full->IsChecked());
   ASSERT_TRUE(run->ClickControl("fullscreen"));
   run->Step(10);
   EXPECT_FALSE(full->IsChecked());
+  EXPECT_TRUE(Gfx::Instance()->IsWindowed());
   EXPECT_TRUE(run->App()->IsWindowed());
   run->PressKey(VK_ESCAPE);
   Open("MainMenu");
@@ -162,6 +176,7 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
   EXPECT_EQ(Shown("b_01"), "b_cur");
   ASSERT_TRUE(run->ClickControl("b_01"));
   Open("Gameplay");
+  EXPECT_EQ(Music(), "play");
   ASSERT_NE(GameRun::Level(), nullptr);
   EXPECT_TRUE(GameRun::Level()->IsHelp());
   run->PressKey('H');
@@ -169,6 +184,7 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
   PlaySolution(1);
   Open("Win");
   EXPECT_TRUE(IsGlobalPaused());
+  EXPECT_EQ(Music(), "play");
 
   // Going on while the window is in the background: the next level opens
   // paused under the pause panel, which lets play go on.
@@ -195,10 +211,29 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
     EXPECT_NE(GameRun::Level(), before);
     EXPECT_EQ(Player()->GetCurrentLevel(), n);
   }
+  // Past the last level "next" does nothing; "prev" and "restart" play a
+  // level afresh.
+  kesLevel* last = GameRun::Level();
+  ASSERT_TRUE(run->ClickControl("next_level"));
+  run->Step(GameRun::kFramesPerSecond / 2);
+  EXPECT_EQ(GameRun::Level(), last);
+  EXPECT_EQ(Player()->GetCurrentLevel(), 40);
+  ASSERT_TRUE(run->ClickControl("prev_level"));
+  ASSERT_TRUE(run->WaitForPanel("Gameplay"));
+  EXPECT_NE(GameRun::Level(), last);
+  EXPECT_EQ(Player()->GetCurrentLevel(), 39);
+  ASSERT_TRUE(run->ClickControl("next_level"));
+  ASSERT_TRUE(run->WaitForPanel("Gameplay"));
+  last = GameRun::Level();
+  ASSERT_TRUE(run->ClickControl("rs_restart"));
+  ASSERT_TRUE(run->WaitForPanel("Gameplay"));
+  EXPECT_NE(GameRun::Level(), last);
+  EXPECT_EQ(Player()->GetCurrentLevel(), 40);
 
   // The menu shows level 1 done and level 40 selected.
   ASSERT_TRUE(run->ClickControl("menu"));
   Open("MainMenu");
+  EXPECT_EQ(Music(), "menu");
   EXPECT_EQ(Shown("b_01"), "b_done");
   EXPECT_EQ(Shown("b_02"), "b_act");
   EXPECT_EQ(Shown("b_40"), "b_cur");

@@ -206,6 +206,28 @@ TEST_F(FunctorsTest, FullscreenSwitchesOnlyFromACheckBoxAndKeepsTheApplicationIn
   EXPECT_FALSE(box->IsChecked());
 }
 
+// A box made while the screen is full shows it: otherwise its first click
+// would ask for the mode that is already there, and nothing would change.
+TEST_F(FunctorsTest, AFullscreenBoxOpenedInFullScreenShowsItAndItsClickGoesBackToAWindow) {
+  ASSERT_TRUE(LoadXml("p.xml", R"(<Panels><Panel name="Opt">
+      <PanelControl type="Checkbox" name="fullscreen"><Action name="fullscreen"/></PanelControl>
+      <PanelControl type="Checkbox" name="other"/>
+    </Panel></Panels>)"));
+  gfx->SetFullscreen(true);
+  ASSERT_FALSE(gfx->IsWindowed());
+  PaneObject* pane = Panels()->AddPanel("Opt", nullptr);
+  ASSERT_NE(pane, nullptr);
+  auto* box = dynamic_cast<PanelControlCheckBox*>(pane->FindChild("fullscreen", true));
+  auto* other = dynamic_cast<PanelControlCheckBox*>(pane->FindChild("other", true));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(box->IsChecked());
+  EXPECT_FALSE(other->IsChecked());
+  box->Click();
+  EXPECT_TRUE(gfx->IsWindowed());
+  EXPECT_FALSE(box->IsChecked());
+}
+
 TEST_F(FunctorsTest, ExitSavesAndDestroysTheWindow) {
   ActionExit(nullptr);
   EXPECT_EQ(app->saves, 1);

@@ -94,6 +94,7 @@ bool ReadLevel(const std::string& path, Level& level) {
   }
   level.cells.assign(static_cast<std::size_t>(level.width * level.height), 0);
 
+  bool sawCard = false;
   for (const TiXmlNode* n = root->FirstChild(); n; n = n->NextSibling()) {
     if (const TiXmlComment* c = n->ToComment()) ReadComment(c->Value(), level);
     const TiXmlElement* e = n->ToElement();
@@ -133,6 +134,11 @@ bool ReadLevel(const std::string& path, Level& level) {
         level.problems.push_back("a Card out of range");
         continue;
       }
+      // The game lays every table out by the last Card's size; tables of
+      // other sizes are no board the checker can stand for.
+      if (sawCard && (w != level.cardWidth || h != level.cardHeight))
+        level.problems.push_back("Cards of different sizes");
+      sawCard = true;
       std::vector<int>& table = level.cards[static_cast<std::size_t>(orient)];
       table.assign(static_cast<std::size_t>(w * h), -1);
       level.cardWidth = w;
@@ -171,12 +177,13 @@ bool ReadLevel(const std::string& path, Level& level) {
     }
   }
   if (level.cardWidth > 0 || level.cardHeight > 0)
-    for (int o = 0; o < 4; ++o)
-      if (level.cards[static_cast<std::size_t>(o)].empty()) {
-        level.problems.push_back("no Card for orient " + std::to_string(o));
-        level.cards[static_cast<std::size_t>(o)].assign(
-            static_cast<std::size_t>(level.cardWidth * level.cardHeight), -1);
-      }
+    for (int o = 0; o < 4; ++o) {
+      std::vector<int>& table = level.cards[static_cast<std::size_t>(o)];
+      if (table.empty()) level.problems.push_back("no Card for orient " + std::to_string(o));
+      // Every table as large as the size the board reads them by.
+      if (table.size() != static_cast<std::size_t>(level.cardWidth * level.cardHeight))
+        table.assign(static_cast<std::size_t>(level.cardWidth * level.cardHeight), -1);
+    }
   return true;
 }
 

@@ -4,7 +4,7 @@
 //
 // For each puzzle and flip-flop level it builds and shuffles the board as
 // the game does and finds the fewest moves to solve it; it checks that the
-// file's comment "moves: N" allows that many, and that N does not fall below
+// file's comment "moves: N" states that many, and that N does not fall below
 // the previous such level's by more than the file's "fall: K" (0 when
 // absent). Every level is checked to fit the screen. With --seeds it shows
 // the fewest moves for each seed in the range instead, for choosing one.
@@ -123,8 +123,10 @@ int main(int argc, char** argv) {
       for (const Move& m : sol.path)
         std::printf("  chip at %i,%i by orient %i\n", level.chips[static_cast<std::size_t>(m.chip)].x,
                     level.chips[static_cast<std::size_t>(m.chip)].y, m.orient);
-    if (level.statedMoves < sol.moves) {
-      std::printf("%s: the file's move count is below the fewest moves\n", file.c_str());
+    // The count is the fewest moves, not a bound: the levels rise by it.
+    if (level.statedMoves != sol.moves) {
+      std::printf("%s: the file's move count is %s the fewest moves\n", file.c_str(),
+                  level.statedMoves < sol.moves ? "below" : "above");
       ++failures;
     }
     const int fall = level.statedFall < 0 ? 0 : level.statedFall;
