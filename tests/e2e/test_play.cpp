@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <set>
 
 #include "tests/e2e/Play.h"
 #include "tests/e2e/Program.h"
@@ -44,9 +45,14 @@ PlaySetup MakeSetup(From from, const std::vector<std::string>& extraEnv = {}) {
     if (from == From::kAppended) args.insert(args.end(), {"--append", testenv::ExePath()});
     EXPECT_TRUE(RunPackTool(args));
     if (from == From::kPackFile) fs::create_hard_link(testenv::ExePath(), s.folder + "/kestrune", ec);
-    // The level files are read by the checker from the loose tree.
-    for (const auto& e : fs::directory_iterator(loose))
-      if (e.path().extension() == ".xml") fs::copy_file(e.path(), s.folder + "/" + e.path().filename().string(), ec);
+    // Nothing of the data loose beside the program (a loose file would win
+    // over its entry): every level and picture comes from the pack.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(s.folder)) names.insert(e.path().filename().string());
+    const std::set<std::string> expected =
+        from == From::kPackFile ? std::set<std::string>{"Resources", "kestrune", "kp.dat"}
+                                : std::set<std::string>{"Resources", "kestrune"};
+    EXPECT_EQ(names, expected);
   }
   s.exe = s.folder + "/kestrune";
   s.documents = FreshDocuments("docs");
