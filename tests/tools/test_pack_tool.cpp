@@ -176,7 +176,9 @@ TEST_F(PackTool, ThePackReadByItsFormatHoldsTheFolderLowerCasedAndCodedOnlyWhere
     EXPECT_TRUE(entries[0].coded);
     EXPECT_FALSE(entries[1].coded);
     for (const FormatEntry& e : entries) {
-      if (e.coded) EXPECT_LT((e.size + 7) / 8, e.data.size()) << e.name;
+      if (e.coded) {
+        EXPECT_LT((e.size + 7) / 8, e.data.size()) << e.name;
+      }
     }
   }
 
