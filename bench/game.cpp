@@ -4,7 +4,10 @@
 //   of the main menu (the logo skipped by a click as soon as it shows), on
 //   the shipped data, loose and packed (kp.dat), with Mesa's software GL;
 //   goal under one second. The program is driven through its test channel
-//   (platform/TestControl.h), which costs a round trip a frame.
+//   (platform/TestControl.h), which costs a round trip a frame, and runs on
+//   the channel's clock: a fade takes its frames (1/60 s of that clock
+//   each) however long a frame takes here, so the figure is the work of
+//   those frames, not the fades' own time a player waits through.
 // - a 7 x 7 puzzle level in play (a chip dragged to and fro every frame):
 //   the main thread's CPU time of one whole frame (update, draw, present),
 //   on the recording device and on GL; goal under 2 ms on the recording

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -181,6 +183,31 @@ bool Handle(const std::string& line) {
   return false;
 }
 
+// Whether the descriptor is one end of a socket pair a test of this user
+// made: a stream socket of no name whose peer has none either. Anything
+// else (a file, a pipe, a socket to some service) is no channel, and is
+// never read, written or closed here.
+bool IsChannelSocket(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+    return false;
+  sockaddr_un self{}, peer{};
+  socklen_t selfLength = sizeof self, peerLength = sizeof peer;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLength) != 0 ||
+      self.sun_family != AF_UNIX || selfLength != sizeof(sa_family_t))
+    return false;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+      peerLength != sizeof(sa_family_t))
+    return false;
+  ucred peerCred{};
+  length = sizeof peerCred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peerCred, &length) == 0 &&
+         peerCred.uid == getuid();
+}
+
 }  // namespace
 
 bool Open() {
@@ -190,8 +217,12 @@ bool Open() {
   if (!value || !*value) return false;
   char* end = nullptr;
   const long fd = std::strtol(value, &end, 10);
-  if (*end || fd < 3 || fd > 1023 || fcntl(static_cast<int>(fd), F_GETFD) < 0) {
-    std::fprintf(stderr, "KES_TEST_CONTROL: not an open descriptor: %s\n", value);
+  if (*end || fd < 3 || fd > 1023 || fcntl(static_cast<int>(fd), F_GETFD) < 0 ||
+      !IsChannelSocket(static_cast<int>(fd))) {
+    std::fprintf(stderr,
+                 "KES_TEST_CONTROL=%s names no test channel (an open socket pair's end of "
+                 "this user): ignored\n",
+                 value);
     return false;
   }
   // Programs the game starts (the web browser) get no part of it.

@@ -29,8 +29,12 @@
 
 namespace testcontrol {
 
-// Opens the channel KES_TEST_CONTROL names, when it names one; from then on
-// the clock is the channel's. True when it is open.
+// Opens the channel KES_TEST_CONTROL names, when it names one: an inherited
+// end of a local stream socket pair of this user. From then on the clock is
+// the channel's. True when it is open; any other value (no number, a number
+// out of range, a descriptor of a file, pipe or other socket) is left
+// untouched, with one line on standard error, and the program runs as
+// without the channel.
 bool Open();
 // Whether the clock is the channel's (it stays so once the peer has gone).
 bool IsOpen();

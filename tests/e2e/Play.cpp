@@ -156,6 +156,11 @@ CommonRecord ReadCommon(const std::string& b) {
 
 // --- the script ----------------------------------------------------------------------
 
+// Frames an input may take to reach the program: a posted one is seen in
+// the next, a real tool's goes through an X server that a loaded machine
+// may keep waiting while the program runs on. A bound for a failure only.
+constexpr int kInputFrames = 1200;
+
 // Lines of the log that tell of a failure.
 std::string FailureLines(const std::string& log) {
   std::string bad;
@@ -220,12 +225,12 @@ class Script {
           const AppState s = State(p_);
           return static_cast<int>(s.mouseX) == x && static_cast<int>(s.mouseY) == y;
         },
-        60, 1))
+        kInputFrames, 1))
         << "the mouse did not reach " << x << "," << y << ": " << p_.Ask("state");
   }
   void Press(bool down) {
     ASSERT_TRUE(in_.Button(down));
-    ASSERT_TRUE(p_.StepUntil([&] { return State(p_).down == down; }, 60, 1))
+    ASSERT_TRUE(p_.StepUntil([&] { return State(p_).down == down; }, kInputFrames, 1))
         << "the button did not go " << (down ? "down" : "up") << ": " << p_.Ask("state");
   }
   // The pointer rests a few frames before the press, as a person's does: a
@@ -391,14 +396,14 @@ void Script::Run() {
   ASSERT_NO_FATAL_FAILURE(Click("menu"));
   ASSERT_NO_FATAL_FAILURE(WaitTop("MainMenu", true));
   ASSERT_TRUE(in_.Focus(false));
-  ASSERT_TRUE(p_.StepUntil([&] { return !State(p_).active; }, 60, 1)) << p_.Ask("state");
+  ASSERT_TRUE(p_.StepUntil([&] { return !State(p_).active; }, kInputFrames, 1)) << p_.Ask("state");
   ASSERT_NO_FATAL_FAILURE(Click("b_05"));
   ASSERT_NO_FATAL_FAILURE(Click("b_05"));
   ASSERT_NO_FATAL_FAILURE(WaitTop("GlobalPause"));
   EXPECT_TRUE(LevelBoard(p_).paused);
   ASSERT_NO_FATAL_FAILURE(Capture("paused", "card"));
   ASSERT_TRUE(in_.Focus(true));
-  ASSERT_TRUE(p_.StepUntil([&] { return State(p_).active; }, 60, 1)) << p_.Ask("state");
+  ASSERT_TRUE(p_.StepUntil([&] { return State(p_).active; }, kInputFrames, 1)) << p_.Ask("state");
   ASSERT_NO_FATAL_FAILURE(WaitTop("GlobalPause"));
   ASSERT_NO_FATAL_FAILURE(Click("resume"));
   ASSERT_NO_FATAL_FAILURE(WaitTop("Gameplay", true));
@@ -438,7 +443,7 @@ void Script::Run() {
         ASSERT_NO_FATAL_FAILURE(Click("fullscreen"));
       else
         ASSERT_TRUE(in_.Key(13, true));
-      ASSERT_TRUE(p_.StepUntil([&] { return Window(p_).fullscreen == full; }, 60, 1))
+      ASSERT_TRUE(p_.StepUntil([&] { return Window(p_).fullscreen == full; }, kInputFrames, 1))
           << p_.Ask("window");
       ASSERT_NO_FATAL_FAILURE(Step(2));
       EXPECT_EQ(State(p_).windowed, !full);
@@ -482,6 +487,17 @@ void Script::Run() {
 
   result_->log = LogText(setup_.documents);
   EXPECT_EQ(FailureLines(result_->log), "") << result_->log;
+  // The levels played were loaded, in the order they were played.
+  {
+    std::vector<std::string> levels;
+    std::istringstream in(result_->log);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Loading:level", 0) == 0) levels.push_back(line);
+    EXPECT_EQ(levels, (std::vector<std::string>{"Loading:level001.xml...", "Loading:level002.xml...",
+                                                "Loading:level005.xml...", "Loading:level010.xml...",
+                                                "Loading:level040.xml..."}))
+        << result_->log;
+  }
   const PlayerRecord player =
       ReadPlayer(testenv::ReadFile(ProfilesIn(setup_.documents) + "/Player.prf"));
   ASSERT_TRUE(player.read);

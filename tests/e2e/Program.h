@@ -159,8 +159,8 @@ Frame Grab(Program& p, const std::string& path);
 // The share (0 to 1) of the box's pixels that differ between two frames.
 double ChangedShare(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
 
-// The log without its time-dependent lines' numbers: only what a run shows
-// the same way every time.
+// The program's log as it stands; it holds no timings, so two runs that
+// took the same steps write the same text.
 std::string LogText(const std::string& documents);
 
 }  // namespace e2e

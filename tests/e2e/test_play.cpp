@@ -4,9 +4,12 @@
 // the same frames byte for byte; and under a real X server with input from
 // a real X input tool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "tests/e2e/Play.h"
 #include "tests/e2e/Program.h"
@@ -44,13 +47,22 @@ PlaySetup MakeSetup(From from, const std::vector<std::string>& extraEnv = {}) {
     if (from == From::kAppended) args.insert(args.end(), {"--append", testenv::ExePath()});
     EXPECT_TRUE(RunPackTool(args));
     if (from == From::kPackFile) fs::create_hard_link(testenv::ExePath(), s.folder + "/kestrune", ec);
-    // The level files are read by the checker from the loose tree.
-    for (const auto& e : fs::directory_iterator(loose))
-      if (e.path().extension() == ".xml") fs::copy_file(e.path(), s.folder + "/" + e.path().filename().string(), ec);
+    // Nothing of the data loose beside the program (a loose file would win
+    // over its entry): every level and picture comes from the pack.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(s.folder)) names.insert(e.path().filename().string());
+    const std::set<std::string> expected =
+        from == From::kPackFile ? std::set<std::string>{"Resources", "kestrune", "kp.dat"}
+                                : std::set<std::string>{"Resources", "kestrune"};
+    EXPECT_EQ(names, expected);
   }
   s.exe = s.folder + "/kestrune";
   s.documents = FreshDocuments("docs");
-  s.env = {"XDG_DOCUMENTS_DIR=" + s.documents};
+  // A runtime folder of its own: the program's one-at-a-time check is kept
+  // there, and the play-throughs of one test run at once.
+  const std::string run = testenv::MakeTempDir("run");
+  chmod(run.c_str(), 0700);
+  s.env = {"XDG_DOCUMENTS_DIR=" + s.documents, "XDG_RUNTIME_DIR=" + run};
   s.env.insert(s.env.end(), extraEnv.begin(), extraEnv.end());
   return s;
 }
@@ -68,13 +80,22 @@ PlayResult PlayHeadless(From from, const char* what) {
 }
 
 TEST(Play, LooseFromItsPackAndAppendedTheGameGivesOneLogAndTheSameFrames) {
-  const PlayResult loose = PlayHeadless(From::kLoose, "loose");
+  // The three programs play at once, each on its own channel's clock, so
+  // that the test takes one play-through's time where cores are free.
+  PlayResult results[3];
+  {
+    std::thread runs[] = {
+        std::thread([&] { results[0] = PlayHeadless(From::kLoose, "loose"); }),
+        std::thread([&] { results[1] = PlayHeadless(From::kPackFile, "kp.dat"); }),
+        std::thread([&] { results[2] = PlayHeadless(From::kAppended, "appended"); })};
+    for (std::thread& run : runs) run.join();
+  }
   ASSERT_FALSE(HasFatalFailure());
+  const PlayResult& loose = results[0];
   ASSERT_FALSE(loose.frames.empty());
-  for (From from : {From::kPackFile, From::kAppended}) {
-    const char* what = from == From::kPackFile ? "kp.dat" : "appended";
-    const PlayResult packed = PlayHeadless(from, what);
-    ASSERT_FALSE(HasFatalFailure()) << what;
+  for (int i = 1; i < 3; ++i) {
+    const char* what = i == 1 ? "kp.dat" : "appended";
+    const PlayResult& packed = results[i];
     EXPECT_EQ(packed.log, loose.log) << what;
     EXPECT_EQ(packed.frameNumbers, loose.frameNumbers) << what;
     ASSERT_EQ(packed.frames.size(), loose.frames.size()) << what;

@@ -3,6 +3,8 @@
 // appends behind any program, whatever bytes the program ends in.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,7 +39,154 @@ int RunTool(std::vector<std::string> args) {
   return testenv::RunTool(args);
 }
 
+// --- the pack read by its format alone ---------------------------------------------
+
+// What a pack holds, read from its bytes as the format lays them out, apart
+// from the program's reader and the tests' writer: the header, the code
+// tree in pre-order, the entry records; names and coded contents decoded a
+// bit at a time, least significant first.
+struct FormatEntry {
+  std::string name;
+  bool coded = false;
+  std::uint32_t size = 0;  // bytes, or code bits when coded
+  std::string data;
+};
+
+class FormatReader {
+ public:
+  // The pack whose first byte is at `base`; false when the bytes do not
+  // hold a whole one.
+  bool Read(const std::string& bytes, std::size_t base, std::vector<FormatEntry>* entries) {
+    bytes_ = &bytes;
+    std::uint32_t count = 0;
+    at_ = base + 8;
+    if (!U32(&count)) return false;
+    kids_.assign(1, {-1, -1});
+    symbols_.assign(1, 0);
+    if (!Tree(0, 0)) return false;
+    at_ += 4;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      FormatEntry e;
+      std::uint32_t nameBits = 0, coded = 0, offset = 0;
+      if (!U32(&nameBits) || !Decode(at_, nameBits, &e.name)) return false;
+      at_ += (nameBits + 7) / 8;
+      if (!U32(&coded) || !U32(&offset) || !U32(&e.size)) return false;
+      e.coded = coded != 0;
+      const std::size_t from = base + offset;
+      if (e.coded) {
+        if (!Decode(from, e.size, &e.data)) return false;
+      } else {
+        if (from > bytes.size() || bytes.size() - from < e.size) return false;
+        e.data = bytes.substr(from, e.size);
+      }
+      entries->push_back(e);
+    }
+    return true;
+  }
+
+ private:
+  bool U32(std::uint32_t* v) {
+    if (at_ + 4 > bytes_->size()) return false;
+    *v = 0;
+    for (int i = 3; i >= 0; --i) *v = (*v << 8) | static_cast<unsigned char>((*bytes_)[at_ + i]);
+    at_ += 4;
+    return true;
+  }
+  // Flags bit 0: the left subtree follows; bit 1: then the right one; no
+  // flags at all: a leaf, its symbol next.
+  bool Tree(int node, int depth) {
+    if (depth > 256 || at_ >= bytes_->size()) return false;
+    const unsigned flags = static_cast<unsigned char>((*bytes_)[at_++]);
+    for (int side = 0; side < 2; ++side)
+      if (flags & (1u << side)) {
+        const int child = static_cast<int>(kids_.size());
+        kids_.push_back({-1, -1});
+        symbols_.push_back(0);
+        kids_[static_cast<std::size_t>(node)][static_cast<std::size_t>(side)] = child;
+        if (!Tree(child, depth + 1)) return false;
+      }
+    if (flags == 0) {
+      if (at_ >= bytes_->size()) return false;
+      symbols_[static_cast<std::size_t>(node)] = static_cast<unsigned char>((*bytes_)[at_++]);
+    }
+    return true;
+  }
+  bool Leaf(int node) const {
+    return kids_[static_cast<std::size_t>(node)][0] < 0 && kids_[static_cast<std::size_t>(node)][1] < 0;
+  }
+  bool Decode(std::size_t from, std::uint32_t bits, std::string* out) const {
+    if (from > bytes_->size() || bytes_->size() - from < (bits + 7) / 8) return false;
+    int node = 0;
+    for (std::uint32_t i = 0; i < bits; ++i) {
+      if (Leaf(node)) {
+        out->push_back(static_cast<char>(symbols_[static_cast<std::size_t>(node)]));
+        node = 0;
+      }
+      const int bit = (static_cast<unsigned char>((*bytes_)[from + i / 8]) >> (i % 8)) & 1;
+      node = kids_[static_cast<std::size_t>(node)][static_cast<std::size_t>(bit)];
+      if (node < 0) return false;  // a code the tree has no word for
+    }
+    if (Leaf(node)) out->push_back(static_cast<char>(symbols_[static_cast<std::size_t>(node)]));
+    return true;
+  }
+
+  const std::string* bytes_ = nullptr;
+  std::size_t at_ = 0;
+  std::vector<std::array<int, 2>> kids_;
+  std::vector<unsigned char> symbols_;
+};
+
 class PackTool : public PackFixture {};
+
+TEST_F(PackTool, ThePackReadByItsFormatHoldsTheFolderLowerCasedAndCodedOnlyWhereSmaller) {
+  const std::string text = Text(40), noise = Noise(300);
+  const std::string folder = testenv::MakeTempDir("tree");
+  ASSERT_TRUE(testenv::WriteFile(folder + "/Data/Config.XML", text));
+  ASSERT_TRUE(testenv::WriteFile(folder + "/Data/Pics/Noise.BIN", noise));
+  ASSERT_TRUE(testenv::WriteFile(folder + "/Read Me.txt", "hi"));
+  // A program that ends in a 'P', so the marker must stand off from it.
+  const std::string program = "\x7f" "ELF program ending in P";
+  ASSERT_TRUE(testenv::WriteFile(dir_ + "/program", program));
+  ASSERT_EQ(RunTool({folder, dir_ + "/kp.dat"}), 0);
+  ASSERT_EQ(RunTool({folder, dir_ + "/appended", "--append", dir_ + "/program"}), 0);
+  const std::string pack = testenv::ReadFile(dir_ + "/kp.dat");
+  const std::string appended = testenv::ReadFile(dir_ + "/appended");
+
+  // Behind the program: bytes without a 'P', then the marker, then the pack.
+  ASSERT_GT(appended.size(), program.size() + pack.size() + 8);
+  const std::size_t base = appended.size() - pack.size();
+  EXPECT_EQ(appended.substr(0, program.size()), program);
+  EXPECT_EQ(appended.substr(base - 8, 8), testpack::Marker());
+  EXPECT_GE(base - 8 - program.size(), 7u);
+  EXPECT_EQ(appended.substr(program.size(), base - 8 - program.size()).find('P'), std::string::npos);
+  EXPECT_EQ(appended.substr(base), pack);
+
+  for (const std::size_t from : {std::size_t{0}, base}) {
+    SCOPED_TRACE(from ? "appended" : "kp.dat");
+    const std::string& bytes = from ? appended : pack;
+    std::vector<FormatEntry> entries;
+    ASSERT_TRUE(FormatReader().Read(bytes, from, &entries));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "data/config.xml");
+    EXPECT_EQ(entries[1].name, "data/pics/noise.bin");
+    EXPECT_EQ(entries[2].name, "read me.txt");
+    EXPECT_EQ(entries[0].data, text);
+    EXPECT_EQ(entries[1].data, noise);
+    EXPECT_EQ(entries[2].data, "hi");
+    EXPECT_TRUE(entries[0].coded);
+    EXPECT_FALSE(entries[1].coded);
+    for (const FormatEntry& e : entries) {
+      if (e.coded) {
+        EXPECT_LT((e.size + 7) / 8, e.data.size()) << e.name;
+      }
+    }
+  }
+
+  // A program with a pack already would show the program that pack; the
+  // tool refuses to append a second.
+  EXPECT_EQ(RunTool({folder, dir_ + "/twice", "--append", dir_ + "/appended"}), 1);
+  EXPECT_FALSE(testenv::FileExists(dir_ + "/twice"));
+}
 
 TEST_F(PackTool, EveryFileIsFoundByItsNameInAnyCaseAndTextIsCoded) {
   const std::string noise = Noise(3000), text = Text(200);

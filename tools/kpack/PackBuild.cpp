@@ -23,6 +23,8 @@ std::size_t CodedBytes(const testpack::HuffmanCode& code, const std::string& dat
     if (!known[c]) return std::numeric_limits<std::size_t>::max();
     bits += code.CodeOf(c).size();
   }
+  // An entry's record holds its code's bit count in 32 bits.
+  if (bits > std::numeric_limits<std::uint32_t>::max()) return std::numeric_limits<std::size_t>::max();
   return static_cast<std::size_t>((bits + 7) / 8);
 }
 
@@ -91,8 +93,25 @@ Pack Build(std::vector<File> files, std::string* refused) {
     return Pack{};
   }
   pack.bytes = writer.Build();
+  // The header and the records come on top of the contents' offsets.
+  if (pack.bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (refused) *refused = "the files take more than a pack's offsets can reach";
+    return Pack{};
+  }
   pack.entries = files.size();
   return pack;
+}
+
+bool HoldsMarker(const std::string& program) {
+  const std::string marker = testpack::Marker();
+  // The program's own scan: a 'P', then the next seven bytes taken whole.
+  for (std::size_t at = 0; at < program.size();) {
+    if (program[at++] != marker[0]) continue;
+    if (program.size() - at < 7) return false;
+    if (program.compare(at, 7, marker, 1, 7) == 0) return true;
+    at += 7;
+  }
+  return false;
 }
 
 std::string AppendTo(const std::string& program, const std::string& pack) {

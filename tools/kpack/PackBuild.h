@@ -35,4 +35,9 @@ Pack Build(std::vector<File> files, std::string* refused);
 std::string AppendTo(const std::string& program, const std::string& pack);
 constexpr std::size_t kMarkerPadding = 8;
 
+// Whether the program's scan finds a marker in these bytes already (a
+// program with a pack appended before, say): the program would read that
+// pack and never one appended behind it.
+bool HoldsMarker(const std::string& program);
+
 }  // namespace kpack

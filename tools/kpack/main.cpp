@@ -2,7 +2,8 @@
 //
 //   kes_pack FOLDER PACK              writes the pack of every file below FOLDER
 //   kes_pack FOLDER OUT --append EXE  writes a copy of EXE with the pack behind
-//                                     the marker, executable like EXE
+//                                     the marker, executable like EXE; refused
+//                                     when EXE holds a pack already
 //   options: --skip NAME (a file or folder at the top of FOLDER left out,
 //   as often as needed)
 //
@@ -112,6 +113,11 @@ int main(int argc, char** argv) {
     std::string program;
     if (!ReadWhole(host, program)) {
       std::fprintf(stderr, "kes_pack: cannot read %s\n", host.c_str());
+      return 1;
+    }
+    if (kpack::HoldsMarker(program)) {
+      std::fprintf(stderr, "kes_pack: %s holds a pack already; it would be read, not this one\n",
+                   host.c_str());
       return 1;
     }
     bytes = kpack::AppendTo(program, pack.bytes);
