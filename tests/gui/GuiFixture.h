@@ -21,24 +21,14 @@
 #include "render/scene/ModelDefinition.h"
 #include "tests/render/GfxFixture.h"
 #include "tests/render/TrackProbe.h"
+#include "tests/support/HeldMouse.h"
 #include "tests/support/TestEnv.h"
 
 namespace guitest {
 
-struct HandMouse : Mouse {
-  math::vector2 position{-1000.0f, -1000.0f};
-  bool down = false;
-  void Init(HWND, int, int) override {}
-  bool IsDown(int button) override { return button == 0 && down; }
-  bool WasReleased(int) override { return false; }
-  bool WasDoubleClicked(int) override { return false; }
-  bool IsUp(int button) override { return !IsDown(button); }
-  bool JustPressed(int) override { return false; }
-  bool JustReleased(int) override { return false; }
-  const math::vector2& GetPosition() override { return position; }
-  const math::vector2& GetRawPosition() override { return position; }
-  void SetPosition(const math::vector2& p) override { position = p; }
-  void Update() override {}
+// Off the screen until a test moves it.
+struct HandMouse : testenv::HeldMouse {
+  HandMouse() { position = math::vector2(-1000.0f, -1000.0f); }
 };
 
 class TestApp : public Application {
