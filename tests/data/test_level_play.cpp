@@ -173,6 +173,51 @@ TEST_F(ShippedLevels, TheGameBuildsEveryBoardAsTheCheckerDoesAndEveryTurnAgrees)
 // frame by frame. Every chip dragged in every direction turns the board as
 // the checker's move does; a chip the player may not move, or a vertical
 // drag on a flip-flop board, turns nothing.
+// On every board size a press on a chip's face takes that chip, and a press
+// anywhere in its cell never takes a neighbour (on the smaller boards a
+// square larger than the cell reached into the next cells up and left).
+TEST_F(ShippedLevels, APressInAChipsCellTakesThatChipAndNoNeighbour) {
+  std::vector<bool> sizeSeen(4, false);
+  for (int n = 1; n <= kLevels; ++n) {
+    kesLevel* level = Load(n);
+    ASSERT_NE(level, nullptr);
+    const float cell = level->GetCellSize().x;
+    const int size = cell == 78.0f ? 0 : cell == 70.0f ? 1 : cell == 62.0f ? 2 : 3;
+    if (sizeSeen[size]) continue;
+    sizeSeen[size] = true;
+    SCOPED_TRACE(LevelFile(n) + ", cells of " + std::to_string(static_cast<int>(cell)));
+    const float face = 25.0f, edge = 0.5f * cell - 1.0f;
+    int taken = 0;
+    for (int y = 0; y < level->GetHeight(); ++y)
+      for (int x = 0; x < level->GetWidth(); ++x) {
+        kesChip* chip = level->ChipAt(x, y);
+        if (!chip || !chip->IsActive()) continue;
+        const math::vector2 at = chip->GetWorldPosition();
+        for (int corner = 0; corner < 4; ++corner) {
+          const math::vector2 way(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f);
+          for (const float reach : {face, edge}) {
+            mouse->position = at + way * reach;
+            mouse->down = true;
+            Frame(level);
+            const kesChip* pressed = level->GetPressedChip();
+            mouse->down = false;
+            Frame(level);
+            if (reach == face) {
+              EXPECT_EQ(pressed, chip) << "the face of " << x << "," << y << ", corner " << corner;
+              ++taken;
+            } else {
+              EXPECT_TRUE(pressed == chip || pressed == nullptr)
+                  << "the cell of " << x << "," << y << ", corner " << corner << " took another chip";
+            }
+          }
+        }
+      }
+    EXPECT_GT(taken, 0);
+  }
+  EXPECT_EQ(sizeSeen, std::vector<bool>(4, true)) << "the shipped levels use every board size";
+  EXPECT_EQ(Complaints(), std::vector<std::string>{});
+}
+
 TEST_F(ShippedLevels, EveryDragOfEveryChipTurnsTheBoardAsTheCheckersMoveDoes) {
   int drags = 0;
   for (int n = 1; n <= kLevels; ++n) {
