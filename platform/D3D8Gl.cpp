@@ -641,9 +641,6 @@ HRESULT GlDriver::Present() {
   if (!Current()) return D3D_OK;
   // What the back buffer holds after the swap is not defined: a capture is
   // taken before it.
-  if (testcontrol::WantsCapture())
-    testcontrol::Capture(static_cast<int>(bbWidth_), static_cast<int>(bbHeight_),
-                         ReadBack(0, 0, static_cast<int>(bbWidth_), static_cast<int>(bbHeight_)));
   if (g_captureAsked && g_lastDriver == this) {
     g_captured = ReadBack(0, 0, static_cast<int>(bbWidth_), static_cast<int>(bbHeight_));
     g_capturedWidth = static_cast<int>(bbWidth_);

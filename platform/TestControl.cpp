@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/D3D8Test.h"
 #include "platform/SdlWindow.h"
 #include "platform/TestHooks.h"
 
@@ -172,6 +173,7 @@ bool Handle(const std::string& line) {
     platformtest::CloseButton(c.window);
   } else if (word == "grab") {
     std::getline(in >> std::ws, c.capturePath);
+    d3dtest::CaptureNextPresent();
   } else if (word == "window") {
     Send(WindowAnswer());
     return false;
@@ -247,10 +249,15 @@ void NoteIcon(HWND window, int width, int height, std::uint32_t pixelHash) {
   C().icon = Channel::Icon{window, width, height, pixelHash};
 }
 
-bool WantsCapture() { return C().fd >= 0 && !C().capturePath.empty(); }
+namespace {
 
-void Capture(int width, int height, const std::vector<std::uint32_t>& pixels) {
+// The frame asked for, once the device has presented one: "KESF", its width
+// and height, then its ARGB pixels, all little-endian.
+void WriteCapture() {
   Channel& c = C();
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = d3dtest::TakePresentedFrame(&width, &height);
+  if (pixels.empty()) return;
   const std::string path = c.capturePath;
   c.capturePath.clear();
   std::string bytes = "KESF";
@@ -264,9 +271,12 @@ void Capture(int width, int height, const std::vector<std::uint32_t>& pixels) {
   }
 }
 
+}  // namespace
+
 void FrameShown() {
   Channel& c = C();
   if (!c.opened) return;
+  if (!c.capturePath.empty()) WriteCapture();
   ++c.frame;
   g_ticks += kFrameTicks;
   std::string line;

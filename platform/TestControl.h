@@ -46,11 +46,9 @@ DWORD Milliseconds();
 using QueryHandler = std::string (*)(const std::string& line);
 void SetQueryHandler(QueryHandler handler);
 
-// The device's part: before a frame is shown, whether it must be captured,
-// and the pixels if so (rows from the top, ARGB); after it has been shown,
+// The device's part, after a frame has been shown: a frame asked for by
+// "grab" is written (the GL device reads it just before it is shown), then
 // the channel's wait.
-bool WantsCapture();
-void Capture(int width, int height, const std::vector<std::uint32_t>& pixels);
 void FrameShown();
 
 // The window the channel's input goes to, and the icon that was set on it
