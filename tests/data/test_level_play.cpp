@@ -182,7 +182,9 @@ TEST_F(ShippedLevels, APressInAChipsCellTakesThatChipAndNoNeighbour) {
     kesLevel* level = Load(n);
     ASSERT_NE(level, nullptr);
     const float cell = level->GetCellSize().x;
-    const int size = cell == 78.0f ? 0 : cell == 70.0f ? 1 : cell == 62.0f ? 2 : 3;
+    const int size = level->GetSizeIndex();
+    ASSERT_GE(size, 0);
+    ASSERT_LT(size, 4);
     if (sizeSeen[size]) continue;
     sizeSeen[size] = true;
     SCOPED_TRACE(LevelFile(n) + ", cells of " + std::to_string(static_cast<int>(cell)));
