@@ -5,9 +5,10 @@
 // - PNG: libpng itself over the stream, to the same B, G, R, A rows;
 // - JPEG: libjpeg-turbo itself over the stream, to the same B, G, R, A rows;
 // - TGA and DDS: a plain fread of the whole file into a block of its size,
-//   the least that reading the picture can cost. A TGA whose rows are
-//   stored from the bottom also has them turned; one stored from the top is
-//   paired as well.
+//   the least that reading the picture can cost. Ours also turns the rows
+//   of a TGA stored from the bottom, which the read leaves as they are; one
+//   stored from the top is paired as well. The picture is large enough (3
+//   MB) to be decoded from its bytes seen in place.
 // The peers' pixels are compared with ours once before timing. Then the
 // texture cache on the recording device: a TGA made a texture (decode,
 // zero-fill and copy into a 1024 x 1024 texture) and a name found cached.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,6 +75,24 @@ std::int32_t FileRead(void* buffer, std::uint32_t elementSize, std::int32_t coun
   return static_cast<std::int32_t>(
       std::fread(buffer, elementSize, static_cast<std::size_t>(count), AsStream(file)));
 }
+
+FileView::FileView(FileHandle file, std::size_t minimum) {
+  if (!file) return;
+  StorageLock lock;
+  if (lock.SelectPack(file)) {
+    data_ = lock.storage()->View(minimum, &size_, &mapBase_, &mapLength_);
+    return;
+  }
+  if (IsStalePackHandle(file)) return;
+  std::FILE* stream = AsStream(file);
+  const long at = std::ftell(stream);
+  if (at < 0) return;
+  data_ = PlatformMapFile(stream, static_cast<std::uint64_t>(at), minimum, SIZE_MAX, &size_,
+                          &mapBase_, &mapLength_);
+  if (!data_) size_ = 0;
+}
+
+FileView::~FileView() { PlatformUnmapFile(mapBase_, mapLength_); }
 
 int FileSeek(FileHandle file, std::int32_t offset, int origin) {
   if (!file) return -1;

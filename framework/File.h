@@ -26,6 +26,30 @@ int FileClose(FileHandle file);
 // The stream's error indicator, like ferror; always 0 for a pack handle.
 int FileError(FileHandle file);
 
+// The rest of a file opened for reading, from its position on, seen where it
+// lies rather than read, when at least `minimum` bytes are left: a loose file's or a plainly
+// stored entry's pages mapped, a coded entry's decoded bytes. For a reader
+// that puts the bytes in an order of its own (rows turned, say) in one pass.
+// Null data when fewer are left or the system cannot map them: the caller
+// reads instead. The position does not move. The view ends before its file
+// is closed.
+class FileView {
+ public:
+  FileView(FileHandle file, std::size_t minimum);
+  ~FileView();
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  const std::uint8_t* GetData() const { return data_; }
+  std::size_t GetSize() const { return size_; }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* mapBase_ = nullptr;
+  std::size_t mapLength_ = 0;
+};
+
 // The pack appended to the program's own file behind its marker; tried first.
 bool OpenEmbeddedPack();
 // A standalone pack file ("kp.dat").

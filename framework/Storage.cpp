@@ -295,14 +295,34 @@ std::int32_t Storage::Read(void* buffer, std::uint32_t elementSize, std::int32_t
     h->position += static_cast<std::uint32_t>(wanted);
     return count;
   }
-  const std::int64_t at = static_cast<std::int64_t>(h->offset) + h->position;
-  if (!SeekFile(at)) return 0;
-  // Advance by what the stream gave, so position and stream stay together.
-  // A short read may leave the stream at its end: it is sought again next.
-  const std::size_t got = std::fread(buffer, 1, wanted, file_);
-  fileAt_ = got == wanted ? at + static_cast<std::int64_t>(got) : -1;
+  // Read where the entry lies, leaving the shared stream where it is: one
+  // system call, where a seek and a buffered read take two or three. The
+  // handle advances by what the file gave.
+  const std::uint64_t at = static_cast<std::uint64_t>(h->offset) + h->position;
+  const std::size_t got = PlatformReadAt(file_, at, buffer, static_cast<std::size_t>(wanted));
   h->position += static_cast<std::uint32_t>(got);
   return static_cast<std::int32_t>(got / elementSize);
+}
+
+const std::uint8_t* Storage::View(std::size_t minimum, std::size_t* bytes, void** mapBase,
+                                  std::size_t* mapLength) {
+  PackHandle* h = currentHandle_;
+  *mapBase = nullptr;
+  *mapLength = 0;
+  if (!h || h->position >= h->size || h->size - h->position < minimum) return nullptr;
+  const std::size_t left = h->size - h->position;
+  if (h->compressed) {
+    *bytes = left;
+    return h->decoded + h->position;
+  }
+  // The map reads the pack's pages, not the shared stream, which stays put.
+  // A pack file cut short since its header was read gives no map.
+  std::size_t mapped = 0;
+  const std::uint8_t* data =
+      PlatformMapFile(file_, static_cast<std::uint64_t>(h->offset) + h->position, left, left,
+                      &mapped, mapBase, mapLength);
+  if (data) *bytes = mapped;
+  return data;
 }
 
 int Storage::Seek(std::int32_t offset, int origin) {

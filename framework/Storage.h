@@ -100,6 +100,13 @@ class Storage {
   int Seek(std::int32_t offset, int origin);
   std::int32_t Tell() const;
   int Close(PackHandle* handle);
+  // The rest of the current entry in place (see FileView), when at least
+  // `minimum` bytes are left: a coded entry's decoded bytes, or a stored
+  // entry's pages of the pack file mapped (`*mapBase` and `*mapLength` then
+  // say what to unmap; null base else). `*bytes` is the count; null when
+  // fewer are left or the map fails. The position does not move.
+  const std::uint8_t* View(std::size_t minimum, std::size_t* bytes, void** mapBase,
+                           std::size_t* mapLength);
 
   void Lock() { lock_.lock(); }
   void Unlock() { lock_.unlock(); }

@@ -4,9 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +123,47 @@ std::FILE* PlatformOpenFile(const char* name, const char* mode) {
 bool PlatformFlushFile(std::FILE* file) {
   if (!file || std::fflush(file) != 0) return false;
   return fsync(fileno(file)) == 0;
+}
+
+std::size_t PlatformReadAt(std::FILE* file, std::uint64_t offset, void* buffer, std::size_t bytes) {
+  const int fd = file ? fileno(file) : -1;
+  if (fd < 0 || !buffer) return 0;
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = pread(fd, static_cast<std::uint8_t*>(buffer) + done, bytes - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+const std::uint8_t* PlatformMapFile(std::FILE* file, std::uint64_t offset, std::size_t minimum,
+                                    std::size_t maximum, std::size_t* bytes, void** base,
+                                    std::size_t* length) {
+  if (!file || !bytes || !base || !length) return nullptr;
+  const int fd = fileno(file);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return nullptr;
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  if (offset >= size) return nullptr;
+  const std::uint64_t count = std::min<std::uint64_t>(size - offset, maximum);
+  if (count < minimum || count > SIZE_MAX / 2) return nullptr;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return nullptr;
+  const std::uint64_t start = offset - offset % static_cast<std::uint64_t>(page);
+  const std::size_t span = static_cast<std::size_t>(offset - start + count);
+  void* map = mmap(nullptr, span, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(start));
+  if (map == MAP_FAILED) return nullptr;
+  *bytes = static_cast<std::size_t>(count);
+  *base = map;
+  *length = span;
+  return static_cast<const std::uint8_t*>(map) + (offset - start);
+}
+
+void PlatformUnmapFile(void* base, std::size_t length) {
+  if (base) munmap(base, length);
 }
 
 BOOL DeleteFileA(const char* path) {

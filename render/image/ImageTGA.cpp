@@ -1,5 +1,6 @@
 // TGA loader. The header's image type picks raw or run-length data and its
-// depth the pixel decoder; raw pixels are read straight into the picture,
+// depth the pixel decoder. A large file is decoded from its bytes seen in
+// place; otherwise raw pixels are read straight into the picture and
 // run-length data are read whole and decoded into it. 8-bit files always
 // carry a colour map of 256 three-byte entries, and any 8-bit file that is
 // not of type 1 is run-length coded (so a type 3 grey file is read that way
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
+#include "framework/File.h"
 #include "render/image/ImageLoaders.h"
 
 namespace {
@@ -55,10 +58,17 @@ bool DecodeRaw(const TgaFile& file, std::size_t width, std::size_t height, bool 
                Convert convert, std::uint8_t* out) {
   const std::size_t rowIn = width * Convert::kBytes;
   if (DataLeft(file) / rowIn < height) return false;
-  const std::uint8_t* in = file.bytes + file.pixelData;
+  const std::uint8_t* stored = file.bytes + file.pixelData;
+  // The picture is written from its top row down, the order its memory is
+  // touched fastest in, whichever way the file stores the rows.
   for (std::size_t row = 0; row < height; ++row) {
-    std::uint8_t* dst = out + (bottomFirst ? height - 1 - row : row) * width * 4;
-    for (std::size_t x = 0; x < width; ++x, in += Convert::kBytes, dst += 4) convert(in, dst);
+    const std::uint8_t* in = stored + (bottomFirst ? height - 1 - row : row) * rowIn;
+    std::uint8_t* dst = out + row * width * 4;
+    if constexpr (std::is_same_v<Convert, Bgra32>) {
+      std::memcpy(dst, in, rowIn);
+    } else {
+      for (std::size_t x = 0; x < width; ++x, in += Convert::kBytes, dst += 4) convert(in, dst);
+    }
   }
   return true;
 }
@@ -140,6 +150,109 @@ bool DecodeTgaRle32(const TgaFile& file, std::size_t width, std::size_t height, 
 
 namespace {
 
+// What the header says, and where the file's parts start (`file` has no
+// bytes yet).
+struct Layout {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t depth = 0;
+  std::uint8_t idLength = 0;
+  bool rle = false;
+  TgaFile file;
+};
+
+// False for a depth or a size no decoder takes, or one that differs from the
+// mask's.
+bool ReadHeader(const std::uint8_t* header, std::uint32_t* bits, const std::uint8_t* mask,
+                const std::uint32_t* width, const std::uint32_t* height, Layout* layout) {
+  const std::uint8_t colourMapType = header[1];
+  const std::uint8_t type = header[2];
+  layout->idLength = header[0];
+  layout->width = U16(header + 12);
+  layout->height = U16(header + 14);
+  layout->depth = header[16];
+  if (bits) *bits = layout->depth;
+  const std::uint8_t depth = layout->depth;
+  if (depth != 8 && depth != 24 && depth != 32) return false;
+  if (!image::SizeAllowed(layout->width, layout->height) ||
+      (mask && (layout->width != *width || layout->height != *height)))
+    return false;
+  TgaFile& tga = layout->file;
+  tga.descriptor = header[17];
+  // The image ID and, for true-colour files, a colour map stand between the
+  // header and the pixels.
+  tga.colourMap = kHeaderSize + layout->idLength;
+  tga.pixelData = tga.colourMap;
+  if (depth == 8) {
+    tga.pixelData += kColourMapBytes;
+  } else if (colourMapType == 1) {
+    tga.pixelData += static_cast<std::size_t>(U16(header + 5)) * ((header[7] + 7u) / 8u);
+  }
+  layout->rle = type == 10 || (type != 1 && depth == 8);
+  return true;
+}
+
+std::size_t PixelCount(const Layout& layout) {
+  return static_cast<std::size_t>(layout.width) * layout.height;
+}
+
+// Raw data must all be there before anything is allocated for them.
+bool RawDataFit(const Layout& layout, std::size_t fileSize) {
+  const std::size_t bpp = layout.depth / 8u;
+  return layout.rle || (layout.file.pixelData <= fileSize &&
+                        (fileSize - layout.file.pixelData) / bpp >= PixelCount(layout));
+}
+
+// The decoder the header asks for, over the file in `tga`.
+bool DecodeFile(const TgaFile& tga, const Layout& layout, std::uint8_t* out) {
+  const std::size_t w = layout.width;
+  const std::size_t h = layout.height;
+  switch (layout.depth) {
+    case 8: return layout.rle ? DecodeTgaRle8(tga, w, h, out) : DecodeTgaRaw8(tga, w, h, out);
+    case 24: return layout.rle ? DecodeTgaRle24(tga, w, h, out) : DecodeTgaRaw24(tga, w, h, out);
+    case 32: return layout.rle ? DecodeTgaRle32(tga, w, h, out) : DecodeTgaRaw32(tga, w, h, out);
+    default: return false;
+  }
+}
+
+// A decoded picture handed out: copied into the mask when there is one, else
+// returned with its size. `out` was decoded apart from the mask, so that a
+// failure leaves the mask as it was; what is not handed out is freed.
+std::uint8_t* Deliver(bool ok, std::uint8_t* out, const Layout& layout, std::uint32_t* width,
+                      std::uint32_t* height, std::uint8_t* mask) {
+  std::uint8_t* result = nullptr;
+  if (ok && mask) {
+    std::memcpy(mask, out, image::DecodedBytes(layout.width, layout.height));
+    result = mask;
+  } else if (ok) {
+    *width = layout.width;
+    *height = layout.height;
+    result = out;
+    out = nullptr;
+  }
+  std::free(out);
+  return result;
+}
+
+std::uint8_t* NewPicture(const Layout& layout) {
+  return static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(layout.width, layout.height)));
+}
+
+// The whole file seen in place.
+std::uint8_t* DecodeInPlace(const FileView& view, std::uint32_t* width, std::uint32_t* height,
+                            std::uint32_t* bits, std::uint8_t* mask) {
+  Layout layout;
+  if (view.GetSize() < kHeaderSize ||
+      !ReadHeader(view.GetData(), bits, mask, width, height, &layout) ||
+      !RawDataFit(layout, view.GetSize()))
+    return nullptr;
+  layout.file.bytes = view.GetData();
+  layout.file.size = view.GetSize();
+  std::uint8_t* out = NewPicture(layout);
+  if (!out) return nullptr;
+  return Deliver(DecodeFile(layout.file, layout, out), out, layout, width, height, mask);
+}
+
 // Raw pixels read straight into the picture, four bytes a pixel: the stored
 // bytes of a narrower depth land at the end of the block and are widened
 // from the front, where each pixel's four bytes never reach stored bytes
@@ -164,67 +277,42 @@ bool ReadRaw(FileHandle file, std::size_t width, std::size_t height, std::uint8_
   return true;
 }
 
-}  // namespace
-
-std::uint8_t* LoadTGA(FileHandle file, std::uint32_t* width, std::uint32_t* height,
-                      std::uint32_t* bits, std::uint8_t* mask, std::int32_t /*channel*/) {
-  if (!file || !width || !height) return nullptr;
+// The file read: raw pixels straight into the picture, run-length data into
+// a block of their own first.
+std::uint8_t* DecodeRead(FileHandle file, std::uint32_t* width, std::uint32_t* height,
+                         std::uint32_t* bits, std::uint8_t* mask) {
   const std::int64_t size = image::BytesLeft(file);
   std::uint8_t header[kHeaderSize];
+  Layout layout;
   if (size < static_cast<std::int64_t>(kHeaderSize) ||
-      FileRead(header, 1, kHeaderSize, file) != static_cast<std::int32_t>(kHeaderSize))
+      FileRead(header, 1, kHeaderSize, file) != static_cast<std::int32_t>(kHeaderSize) ||
+      !ReadHeader(header, bits, mask, width, height, &layout) ||
+      !RawDataFit(layout, static_cast<std::size_t>(size)))
     return nullptr;
-  const std::uint8_t idLength = header[0];
-  const std::uint8_t colourMapType = header[1];
-  const std::uint8_t type = header[2];
-  const std::uint32_t w = U16(header + 12);
-  const std::uint32_t h = U16(header + 14);
-  const std::uint8_t depth = header[16];
-  if (bits) *bits = depth;
-  if (depth != 8 && depth != 24 && depth != 32) return nullptr;
-  if (!image::SizeAllowed(w, h) || (mask && (w != *width || h != *height))) return nullptr;
-
-  TgaFile tga;
-  tga.descriptor = header[17];
-  // The image ID and, for true-colour files, a colour map stand between the
-  // header and the pixels.
-  tga.colourMap = kHeaderSize + idLength;
-  tga.pixelData = tga.colourMap;
-  if (depth == 8) {
-    tga.pixelData += kColourMapBytes;
-  } else if (colourMapType == 1) {
-    tga.pixelData += static_cast<std::size_t>(U16(header + 5)) * ((header[7] + 7u) / 8u);
-  }
-  const bool rle = type == 10 || (type != 1 && depth == 8);
-  const std::size_t bpp = depth / 8u;
-  const std::size_t pixels = static_cast<std::size_t>(w) * h;
+  TgaFile& tga = layout.file;
   const std::size_t fileSize = static_cast<std::size_t>(size);
-  // Raw data must all be there before anything is allocated for it.
-  if (!rle && (tga.pixelData > fileSize || (fileSize - tga.pixelData) / bpp < pixels))
-    return nullptr;
-
-  // Decoded apart from the mask, so that a failure leaves the mask as it was.
-  std::uint8_t* out = static_cast<std::uint8_t*>(std::malloc(image::DecodedBytes(w, h)));
+  std::uint8_t* out = NewPicture(layout);
   if (!out) return nullptr;
   bool ok = false;
-  if (!rle) {
-    // Straight into the picture: nothing of the file is kept but the map.
+  if (!layout.rle) {
+    // Nothing of the file is kept but the map.
     std::uint8_t map[kColourMapBytes];
     std::uint8_t skipped[256];
-    const std::size_t idBytes = idLength;
+    const std::size_t idBytes = layout.idLength;
     const std::size_t mapBytes = tga.pixelData - tga.colourMap;
     ok = FileRead(skipped, 1, static_cast<std::int32_t>(idBytes), file) ==
          static_cast<std::int32_t>(idBytes);
-    if (ok && depth == 8)
+    if (ok && layout.depth == 8)
       ok = FileRead(map, 1, static_cast<std::int32_t>(mapBytes), file) ==
            static_cast<std::int32_t>(mapBytes);
     else if (ok && mapBytes)
       ok = FileSeek(file, static_cast<std::int32_t>(mapBytes), 1) == 0;
-    ok = ok && ReadRaw(file, w, h, depth, !(tga.descriptor & kTopFirst), map, out);
+    ok = ok && ReadRaw(file, layout.width, layout.height, layout.depth,
+                       !(tga.descriptor & kTopFirst), map, out);
   } else {
     // No more of the file is read than the picture can take: a packet
     // header for every pixel as well as the pixel.
-    const std::size_t needed = tga.pixelData + pixels * (1 + bpp);
+    const std::size_t needed = tga.pixelData + PixelCount(layout) * (1 + layout.depth / 8u);
     const std::size_t length = std::min(fileSize, needed);
     std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(length));
     if (bytes) {
@@ -233,22 +321,19 @@ std::uint8_t* LoadTGA(FileHandle file, std::uint32_t* width, std::uint32_t* heig
       tga.bytes = bytes;
       tga.size = kHeaderSize +
                  static_cast<std::size_t>(std::max(0, FileRead(bytes + kHeaderSize, 1, rest, file)));
-      if (depth == 8) ok = DecodeTgaRle8(tga, w, h, out);
-      if (depth == 24) ok = DecodeTgaRle24(tga, w, h, out);
-      if (depth == 32) ok = DecodeTgaRle32(tga, w, h, out);
+      ok = DecodeFile(tga, layout, out);
       std::free(bytes);
     }
   }
-  std::uint8_t* result = nullptr;
-  if (ok && mask) {
-    std::memcpy(mask, out, image::DecodedBytes(w, h));
-    result = mask;
-  } else if (ok) {
-    *width = w;
-    *height = h;
-    result = out;
-    out = nullptr;
-  }
-  std::free(out);
-  return result;
+  return Deliver(ok, out, layout, width, height, mask);
+}
+
+}  // namespace
+
+std::uint8_t* LoadTGA(FileHandle file, std::uint32_t* width, std::uint32_t* height,
+                      std::uint32_t* bits, std::uint8_t* mask, std::int32_t /*channel*/) {
+  if (!file || !width || !height) return nullptr;
+  const FileView view(file, kTgaInPlaceFrom);
+  if (view.GetData()) return DecodeInPlace(view, width, height, bits, mask);
+  return DecodeRead(file, width, height, bits, mask);
 }

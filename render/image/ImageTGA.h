@@ -14,6 +14,14 @@ struct TgaFile {
   std::uint8_t descriptor = 0;  // bit 5: rows stored from the top
 };
 
+// From this many bytes on (from the position to the end), LoadTGA decodes a
+// file from its bytes seen in place (FileView) when they can be: rows stored
+// from the bottom are then written each once to their own row, where a read
+// and a turn in place pass over the picture twice, and run-length data need
+// no block of their own. Below it a read costs less than a mapping's few
+// system calls, and the picture turns within the cache.
+constexpr std::size_t kTgaInPlaceFrom = std::size_t{1} << 20;
+
 // Each writes width x height decoded pixels (B, G, R, A) to out and returns
 // false when the file ends before the last pixel.
 bool DecodeTgaRaw8(const TgaFile& file, std::size_t width, std::size_t height, std::uint8_t* out);

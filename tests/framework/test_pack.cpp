@@ -426,6 +426,62 @@ TEST_F(PackFixture, HandlesOfAClosedPackAreNoStreams) {
   EXPECT_EQ(FileOpen("a.txt", "rb"), nullptr);
 }
 
+TEST_F(PackFixture, AViewSeesTheRestOfAFileWhereItLiesAndLeavesThePositionAlone) {
+  // Larger than a page, and the entries start at offsets that are not page
+  // boundaries, so the maps begin below what they hand out.
+  const std::string bytes = Binary(10000, 9);
+  PackWriter w;
+  w.Add("first.bin", Binary(333, 1));
+  w.Add("stored.bin", bytes);
+  w.Add("coded.bin", bytes, true);
+  w.Add("after.bin", "NEIGHBOUR");  // what a view past the entry would see
+  UsePack(w);
+  ASSERT_TRUE(testenv::WriteFile("loose.bin", bytes));
+  for (const char* name : {"loose.bin", "stored.bin", "coded.bin"}) {
+    SCOPED_TRACE(name);
+    FileHandle f = FileOpen(name, "rb");
+    ASSERT_NE(f, nullptr);
+    const struct {
+      std::int32_t position;
+      std::size_t minimum;
+      bool seen;
+    } cases[] = {
+        {0, 0, true},          {0, 10000, true},      {0, 10001, false},
+        {4099, 5901, true},    {4099, 5902, false},   {9999, 1, true},
+        {10000, 0, false},  // nothing left to see
+        {12000, 0, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.position) + " " + std::to_string(c.minimum));
+      ASSERT_EQ(FileSeek(f, c.position, 0), 0);
+      {
+        const FileView view(f, c.minimum);
+        ASSERT_EQ(view.GetData() != nullptr, c.seen);
+        if (c.seen) {
+          ASSERT_EQ(view.GetSize(), bytes.size() - static_cast<std::size_t>(c.position));
+          EXPECT_EQ(std::memcmp(view.GetData(), bytes.data() + c.position, view.GetSize()), 0);
+        } else {
+          EXPECT_EQ(view.GetSize(), 0u);
+        }
+        EXPECT_EQ(FileTell(f), c.position);
+      }
+      // Reading goes on from where the view was taken.
+      char buffer[4];
+      if (c.position + 4 <= 10000) {
+        ASSERT_EQ(FileRead(buffer, 1, 4, f), 4);
+        EXPECT_EQ(std::string(buffer, 4), bytes.substr(static_cast<std::size_t>(c.position), 4));
+      }
+    }
+    EXPECT_EQ(FileClose(f), 0);
+  }
+  // No handle, and the handle of a closed pack, show nothing.
+  EXPECT_EQ(FileView(nullptr, 0).GetData(), nullptr);
+  FileHandle f = FileOpen("stored.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  ClosePack();
+  EXPECT_EQ(FileView(f, 0).GetData(), nullptr);
+}
+
 // ---- Damaged packs -------------------------------------------------------
 
 namespace {

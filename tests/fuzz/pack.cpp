@@ -1,10 +1,11 @@
 // Fuzz target: a pack, standalone and behind the marker, opened and every
-// entry it lists opened, sought and read through the file functions. Every
-// coded entry must read as the bit-serial decoding of its stored bits, and
-// the input itself, as a string of code bits, must decode alike through the
-// pack's tables and bit by bit.
+// entry it lists opened, sought, read and seen in place through the file
+// functions. Every coded entry must read as the bit-serial decoding of its
+// stored bits, and the input itself, as a string of code bits, must decode
+// alike through the pack's tables and bit by bit.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ void ReadEverything(const char* packPath, const std::uint8_t* data, std::size_t 
     if (item.entry->compressed && item.opensItself &&
         contents != OracleContents(packPath, *item.entry))
       __builtin_trap();
+    // Seen in place, the entry is what its reads gave.
+    FileSeek(f, 0, 0);
+    {
+      const FileView view(f, 0);
+      const bool same = view.GetData() && view.GetSize() == contents.size() &&
+                        std::memcmp(view.GetData(), contents.data(), contents.size()) == 0;
+      if (contents.empty() ? view.GetData() != nullptr : !same) __builtin_trap();
+    }
     FileSeek(f, size + 10, 0);
     if (FileRead(buffer, 1, 1, f) != 0) __builtin_trap();
     FileError(f);

@@ -1,5 +1,6 @@
 // TGA loader: row order by depth and descriptor, run-length packets, the
 // 8-bit colour map, mask mode, and files that lie about their size.
+#include <algorithm>
 #include <cstring>
 
 #include "render/image/ImageTGA.h"
@@ -334,6 +335,139 @@ TEST(TgaLoader, MaskModeFillsTheWholePictureOrLeavesTheMaskAlone) {
     std::vector<std::uint32_t> untouched(c.width * c.height, 0xCAFEBABEu);
     EXPECT_FALSE(DecodeMask(LoadTGA, c.file, c.width, c.height, untouched, 3));
     EXPECT_EQ(untouched, std::vector<std::uint32_t>(c.width * c.height, 0xCAFEBABEu));
+  }
+}
+
+namespace {
+
+// Stored pixel (x, r) of a file, r counting stored rows: B, G, R (and A) that
+// differ from pixel to pixel, or a colour-map index for 8-bit files.
+void StoredPixel(std::uint8_t depth, std::uint32_t x, std::uint32_t r, std::uint8_t* out) {
+  if (depth == 8) {
+    out[0] = static_cast<std::uint8_t>(x + 3 * r);
+    return;
+  }
+  out[0] = static_cast<std::uint8_t>(x);
+  out[1] = static_cast<std::uint8_t>(r);
+  out[2] = static_cast<std::uint8_t>(x ^ (r >> 8) ^ 0x5A);
+  if (depth == 32) out[3] = static_cast<std::uint8_t>(x + r);
+}
+
+// What a stored pixel decodes to.
+std::uint32_t DecodedPixel(std::uint8_t depth, std::uint32_t x, std::uint32_t r) {
+  std::uint8_t p[4] = {0, 0, 0, 255};
+  StoredPixel(depth, x, r, p);
+  return depth == 8 ? RampColour(p[0]) : Argb(p);
+}
+
+// Run-length packets over the stored pixels taken as one stream, so that
+// packets run across rows: every 200th pixel starts a run of up to 6 copies
+// of itself, the rest go in literal packets of up to 128.
+Bytes RunLength(std::uint8_t depth, std::uint32_t width, std::uint32_t height,
+                std::uint32_t* runs) {
+  const std::size_t bpp = depth / 8u;
+  const std::size_t total = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> pixels(total * bpp);
+  for (std::size_t i = 0; i < total; ++i)
+    StoredPixel(depth, static_cast<std::uint32_t>(i % width), static_cast<std::uint32_t>(i / width),
+                pixels.data() + i * bpp);
+  Bytes out;
+  *runs = 0;
+  for (std::size_t i = 0; i < total;) {
+    if (i % 200 == 0) {
+      // The copies overwrite the stream, so the picture expected has them too.
+      const std::size_t count = std::min<std::size_t>(6, total - i);
+      for (std::size_t k = 1; k < count; ++k)
+        std::memcpy(&pixels[(i + k) * bpp], &pixels[i * bpp], bpp);
+      out.push_back(static_cast<std::uint8_t>(127 + count));
+      out.insert(out.end(), &pixels[i * bpp], &pixels[i * bpp] + bpp);
+      i += count;
+      ++*runs;
+      continue;
+    }
+    const std::size_t count = std::min<std::size_t>({128, total - i, 200 - i % 200});
+    out.push_back(static_cast<std::uint8_t>(count - 1));
+    out.insert(out.end(), &pixels[i * bpp], &pixels[(i + count) * bpp]);
+    i += count;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(TgaLoader, LargeFilesGiveThePicturesSmallOnesDo) {
+  // A file of at least a megabyte is decoded from its bytes seen in place, a
+  // smaller one from reads: every kind, in both sizes, must give the picture
+  // its rules say, and a large one cut by a byte none.
+  const struct {
+    const char* name;
+    std::uint8_t type, depth, descriptor;
+  } kinds[] = {
+      {"raw 24 bottom first", 2, 24, 0x00}, {"raw 24 top first", 2, 24, 0x20},
+      {"raw 32 bottom first", 2, 32, 0x00}, {"raw 32 top first", 2, 32, 0x20},
+      {"raw 8", 1, 8, 0x00},                {"rle 24 bottom first", 10, 24, 0x00},
+      {"rle 32 bottom first", 10, 32, 0x00}, {"rle 32 top first", 10, 32, 0x20},
+      {"rle 8", 9, 8, 0x20},
+  };
+  for (const auto& k : kinds) {
+    const bool rle = k.type == 10 || k.type == 9;
+    // 8-bit raw rows keep their stored order and 8-bit run-length rows are
+    // always turned; true-colour rows follow the descriptor.
+    const bool turned = k.depth == 8 ? rle : !(k.descriptor & 0x20);
+    for (const bool large : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (large ? " large" : " small"));
+      Tga tga;
+      tga.type = k.type;
+      tga.depth = k.depth;
+      tga.descriptor = k.descriptor;
+      tga.width = large ? 600 : 7;
+      if (k.depth == 8) tga.colourMap = RampMap();
+      std::uint32_t runs = 0;
+      Bytes file;
+      const std::uint32_t rowBytes = tga.width * (k.depth / 8u);
+      for (tga.height = large ? static_cast<std::uint32_t>(kTgaInPlaceFrom / rowBytes) : 3;;
+           tga.height += 20) {
+        if (rle) {
+          tga.data = RunLength(k.depth, tga.width, tga.height, &runs);
+        } else {
+          tga.data.resize(static_cast<std::size_t>(rowBytes) * tga.height);
+          for (std::uint32_t r = 0; r < tga.height; ++r)
+            for (std::uint32_t x = 0; x < tga.width; ++x)
+              StoredPixel(k.depth, x, r,
+                          &tga.data[(static_cast<std::size_t>(r) * tga.width + x) * (k.depth / 8u)]);
+        }
+        file = tga.File();
+        if (!large || file.size() > kTgaInPlaceFrom) break;
+      }
+      ASSERT_EQ(file.size() >= kTgaInPlaceFrom, large);
+      if (rle) {
+        ASSERT_GT(runs, 0u);
+      }
+
+      // The run-length stream holds the copies its runs made.
+      std::vector<std::uint32_t> expected;
+      for (std::uint32_t y = 0; y < tga.height; ++y) {
+        const std::uint32_t r = turned ? tga.height - 1 - y : y;
+        for (std::uint32_t x = 0; x < tga.width; ++x) {
+          std::uint32_t from = r * tga.width + x;
+          if (rle && from % 200 < 6) from -= from % 200;
+          expected.push_back(DecodedPixel(k.depth, from % tga.width, from / tga.width));
+        }
+      }
+      const Decoded d = Decode(LoadTGA, file);
+      ASSERT_TRUE(d.ok);
+      ASSERT_EQ(d.width, tga.width);
+      ASSERT_EQ(d.height, tga.height);
+      EXPECT_EQ(d.bits, k.depth);
+      EXPECT_TRUE(d.pixels == expected);
+
+      if (large) {
+        EXPECT_FALSE(Decode(LoadTGA, Bytes(file.begin(), file.end() - 1)).ok);
+        std::vector<std::uint32_t> mask(expected.size(), 0xCAFEBABEu);
+        ASSERT_TRUE(DecodeMask(LoadTGA, file, tga.width, tga.height, mask, 3));
+        EXPECT_TRUE(mask == expected);
+      }
+    }
   }
 }
 
