@@ -149,7 +149,7 @@ const std::uint8_t* PlatformMapFile(std::FILE* file, std::uint64_t offset, std::
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (offset >= size) return nullptr;
   const std::uint64_t count = std::min<std::uint64_t>(size - offset, maximum);
-  if (count < minimum || count > SIZE_MAX / 2) return nullptr;
+  if (count < minimum) return nullptr;
   const long page = sysconf(_SC_PAGESIZE);
   if (page <= 0) return nullptr;
   const std::uint64_t start = offset - offset % static_cast<std::uint64_t>(page);
