@@ -218,6 +218,12 @@ TEST_F(ShippedData, ThePanelsNameOnlyWhatTheDataHasAndHaveWhatTheGameLooksFor) {
   EXPECT_NE(control("Gameplay", "text"), nullptr);
   for (const char* name : {"rs", "prev", "next", "go_on"})
     EXPECT_EQ(actions(control("Win", name)), std::vector<std::string>{"winlevel"}) << name;
+  // Any other way off the win panel would leave the level undone.
+  Walk(byName["Win"]->FirstChildElement(), [&](const TiXmlElement* e) {
+    if (std::string(e->Value()) == "PanelControl" && e->FirstChildElement("Action")) {
+      EXPECT_EQ(actions(e), std::vector<std::string>{"winlevel"}) << Attribute(e, "name");
+    }
+  });
   EXPECT_EQ(Attribute(control("Options", "snd"), "type"), "Sliderhor");
   EXPECT_EQ(Attribute(control("Options", "mus"), "type"), "Sliderhor");
   EXPECT_EQ(Attribute(control("Options", "fullscreen"), "type"), "Checkbox");

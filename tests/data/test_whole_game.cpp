@@ -4,7 +4,8 @@
 // the options, the question before quitting, level 1 played to its win,
 // the pause panel, every other level loaded through the gameplay panel,
 // the menu showing the progress, and the player's file written on the way
-// out. The log holds no line of a file that could not be had.
+// out. The log holds no line of a file that could not be had. Esc on the
+// win panel goes on with the level kept done.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -252,6 +253,28 @@ TEST_F(WholeGame, FromTheLogoThroughEveryPanelAndLevelToTheSavedProgress) {
   EXPECT_EQ(saved.substr(172, 4), std::string("\x28\x00\x00\x00", 4));  // level 40 selected
 
   EXPECT_EQ(Complaints(run->LogPath()), std::vector<std::string>{});
+}
+
+TEST_F(WholeGame, EscOnTheWinPanelGoesOnWithTheLevelDoneInTheSavedFile) {
+  run->Step(GameRun::kFramesPerSecond * 2);
+  run->Click(math::vector2(512.0f, 384.0f));
+  Open("MainMenu");
+  ASSERT_TRUE(run->ClickControl("b_01"));
+  ASSERT_TRUE(run->ClickControl("b_01"));
+  Open("Gameplay");
+  PlaySolution(1);
+  Open("Win");
+  run->PressKey(VK_ESCAPE);
+  Open("Gameplay");
+  EXPECT_EQ(PanelManager::Instance()->FindPanel("Win"), nullptr);
+  EXPECT_EQ(Player()->GetLevelState(1), 2u);
+  EXPECT_EQ(Player()->GetCurrentLevel(), 2);
+  run->Close();
+  const std::string saved =
+      testenv::ReadFile(documents + "/ZELT/Kestrune Puzzle/Profiles/Player.prf");
+  ASSERT_EQ(saved.size(), 176u);
+  EXPECT_EQ(saved.substr(12, 4), std::string("\x02\x00\x00\x00", 4));   // level 1 done
+  EXPECT_EQ(saved.substr(172, 4), std::string("\x02\x00\x00\x00", 4));  // level 2 selected
 }
 
 }  // namespace

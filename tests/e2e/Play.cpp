@@ -410,7 +410,12 @@ void Script::Run() {
   ASSERT_NO_FATAL_FAILURE(WaitForBoard("flipflop"));
   CheckOnTheWay("level 5");
   ASSERT_NO_FATAL_FAILURE(Solve(5));
-  ASSERT_NO_FATAL_FAILURE(Click("to_menu"));
+  // Esc on the Win panel goes on as its recording button does: the level
+  // is done, and the next one opens.
+  ASSERT_TRUE(in_.Key(27, false));
+  ASSERT_NO_FATAL_FAILURE(WaitTop("Gameplay", true));
+  EXPECT_EQ(State(p_).levelNumber, 6);
+  ASSERT_NO_FATAL_FAILURE(Click("menu"));
   ASSERT_NO_FATAL_FAILURE(WaitTop("MainMenu", true));
 
   // A match-three level: a drag, chips settle, nothing is ever won.
@@ -494,14 +499,15 @@ void Script::Run() {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("Loading:level", 0) == 0) levels.push_back(line);
     EXPECT_EQ(levels, (std::vector<std::string>{"Loading:level001.xml...", "Loading:level002.xml...",
-                                                "Loading:level005.xml...", "Loading:level010.xml...",
-                                                "Loading:level040.xml..."}))
+                                                "Loading:level005.xml...", "Loading:level006.xml...",
+                                                "Loading:level010.xml...", "Loading:level040.xml..."}))
         << result_->log;
   }
   const PlayerRecord player =
       ReadPlayer(testenv::ReadFile(ProfilesIn(setup_.documents) + "/Player.prf"));
   ASSERT_TRUE(player.read);
   std::vector<std::uint32_t> states(41, 1);
+  states[5] = 2;
   states[40] = 2;
   EXPECT_EQ(player.states, states);
   EXPECT_EQ(player.current, 40);
