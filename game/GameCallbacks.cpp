@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
 #include "framework/Application.h"
 #include "framework/File.h"
 #include "framework/Functors.h"
@@ -14,6 +16,7 @@
 #include "game/kesProfile.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControl.h"
+#include "gui/PanelControlSliderHor.h"
 #include "gui/PanelManager.h"
 #include "platform/Win32.h"
 #include "render/device/Gfx.h"
@@ -61,6 +64,13 @@ bool StartsWith16(const char16_t* text, const char* prefix) {
   for (; *prefix; ++prefix, ++text)
     if (*text != static_cast<char16_t>(*prefix)) return false;
   return true;
+}
+
+// A volume as a thumb can show it: one read from a file may be past either
+// end of the track, or not a number, which would put the thumb off it.
+float OnTrack(float volume) {
+  if (!(volume > 0.0f)) return 0.0f;
+  return volume < 1.0f ? volume : 1.0f;
 }
 
 }  // namespace
@@ -178,4 +188,17 @@ void OnUrlAction(PanelControl*) {
     return;
   }
   if (Application* app = GetApp()) ShowWindow(app->GetWindow(), SW_MINIMIZE);
+}
+
+void OnOptionsCreate(PaneObject* pane) {
+  if (!pane) return;
+  const struct {
+    const char* prefix;
+    float volume;
+  } shown[] = {{"snd", SoundManager::Instance()->GetMasterVolume()},
+               {"mus", MusicManager::Instance()->GetVolume()}};
+  for (const auto& s : shown)
+    for (PanelControl* control : CollectControlsByPrefix(pane, s.prefix))
+      if (auto* slider = dynamic_cast<PanelControlSliderHor*>(control))
+        slider->ShowValue(OnTrack(s.volume));
 }

@@ -1,6 +1,7 @@
 // The game's named callbacks, which the panel files refer to: the main
 // menu's level buttons, the start of a level, the gameplay panel, the
-// help/digits button, the win panel's buttons and the web link.
+// help/digits button, the win panel's buttons, the web link and the
+// options panel.
 #pragma once
 
 class PaneObject;
@@ -31,3 +32,7 @@ void OnWinLevelAction(PanelControl* control);
 // begins "http://" or "https://"; any other is refused with the log line
 // "url refused:%s".
 void OnUrlAction(PanelControl* control);
+// The options panel opens: its sliders "snd..." and "mus..." show the sound
+// manager's master volume and the music volume, put within 0 to 1. No
+// slider signal is emitted, so neither volume is set and no sample plays.
+void OnOptionsCreate(PaneObject* pane);

@@ -56,6 +56,8 @@ bool kesApplication::OnInit() {
   functors->AddActionFunc("winlevel", &OnWinLevelAction);
   functors->AddPanelCreateFunc("winlevel", &IgnoreCallback);
   functors->AddActionFunc("url", &OnUrlAction);
+  // Registered last, so that every callback above keeps its id.
+  functors->AddPanelCreateFunc("options", &OnOptionsCreate);
 
   if (!LoadConfig("Data/config.xml", true)) return false;
 

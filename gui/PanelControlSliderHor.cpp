@@ -64,9 +64,13 @@ void PanelControlSliderHor::ComputeTrack(int offset) {
   SetLocalBounds(trackMin_, trackMax_);
 }
 
-void PanelControlSliderHor::PreviewValue(float value) {
+void PanelControlSliderHor::PlaceThumb(float value) {
   if (thumb_) thumb_->SetPosition(math::vector2(trackLength_ * value, 0.0f));
   value_ = value;
+}
+
+void PanelControlSliderHor::PreviewValue(float value) {
+  PlaceThumb(value);
   Emit(SIGNAL_SLIDER_CHANGING, this);
 }
 
@@ -74,6 +78,11 @@ void PanelControlSliderHor::SetValue(float value) {
   PreviewValue(value);
   committed_ = value;
   Emit(SIGNAL_SLIDER_COMMITTED, this);
+}
+
+void PanelControlSliderHor::ShowValue(float value) {
+  PlaceThumb(value);
+  committed_ = value;
 }
 
 void PanelControlSliderHor::Update() {

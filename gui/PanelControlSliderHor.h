@@ -33,6 +33,10 @@ class PanelControlSliderHor : public PanelControl, public ISliderValue {
   void PreviewValue(float value);
   // The same, then the value is committed and signal 5 emitted.
   void SetValue(float value);
+  // Moves the thumb and takes the value as committed, with no signal: a
+  // panel that opens on a value held elsewhere (a volume) shows it without
+  // setting it again, and a drag that springs back goes to it.
+  void ShowValue(float value);
   float GetValue() const override { return value_; }
   float GetCommittedValue() const { return committed_; }
 
@@ -50,4 +54,6 @@ class PanelControlSliderHor : public PanelControl, public ISliderValue {
   float value_ = 0.0f;
   float committed_ = 0.0f;
   float halfThumbWidth_ = 0.0f;
+
+  void PlaceThumb(float value);
 };

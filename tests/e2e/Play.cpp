@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "tests/support/TestEnv.h"
 
@@ -436,10 +437,29 @@ void Script::Run() {
   ASSERT_NO_FATAL_FAILURE(Click("options"));
   ASSERT_NO_FATAL_FAILURE(WaitTop("Options"));
   ASSERT_NO_FATAL_FAILURE(Capture("options", "card"));
+  // Its fade-in over, the panel as it stands, then both volumes dragged
+  // down to a tenth.
+  ASSERT_NO_FATAL_FAILURE(Step(30));
+  const Frame opened = Grab(p_, captures_ + "/options_open.kesf");
   for (const char* slider : {"snd", "mus"}) {
     const Box b = ControlBox(p_, slider);
     ASSERT_TRUE(b.found) << slider;
     ASSERT_NO_FATAL_FAILURE(Drag(b.cx(), b.cy(), -120, 0, 6));
+  }
+  // The knobs opened where the stored volumes put them on their tracks:
+  // that place is bare once they have been dragged away.
+  {
+    const Frame set = Grab(p_, captures_ + "/options_set.kesf");
+    const CommonRecord start = ReadCommon(startCommon_);
+    const std::pair<const char*, float> volumes[] = {{"snd", start.sound}, {"mus", start.music}};
+    for (const auto& [slider, volume] : volumes) {
+      const Box b = ControlBox(p_, slider);
+      const int at = static_cast<int>(std::lround(b.x0 + volume * (b.x1 - b.x0)));
+      EXPECT_GT(ChangedShare(opened, set, at - 20, static_cast<int>(b.y0), at + 20,
+                             static_cast<int>(b.y1)),
+                0.5)
+          << slider << " at " << volume;
+    }
   }
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "check box" : "Alt+Enter");

@@ -2,10 +2,11 @@
 // logo skipped by a click, the loading panel to its end, the main menu,
 // level 1 solved by the level checker's moves, the Win panel's "next", a
 // flip-flop level solved and gone on from by Esc, a match-three level, the
-// options (volumes, full screen and back), level 40 solved and continued to
-// the main menu, and "exit" through its question. After each step the log, the pane stack and the profile
-// files are checked, and at fixed points a frame is captured and compared
-// with the one before in the box of the panel that must show.
+// options (the sliders opening on the volumes, both volumes down, full
+// screen and back), level 40 solved and continued to the main menu, and
+// "exit" through its question. After each step the log, the pane stack and
+// the profile files are checked, and at fixed points a frame is captured
+// and compared with the one before in the box of the panel that must show.
 #pragma once
 
 #include <string>

@@ -1,16 +1,20 @@
 // The game's application with the real start-up on the recording device and
 // a configuration of the test's own: the main menu's level buttons, the
 // start of a level and its file, the type button, winning and the win
-// panel's buttons, the digit keys, the web link, and the player's file
-// after each step.
+// panel's buttons, the digit keys, the web link, the options panel's
+// sliders, and the player's file after each step.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
 #include "framework/Functors.h"
 #include "framework/Profile.h"
 #include "framework/SignalManager.h"
@@ -21,6 +25,7 @@
 #include "game/kesProfile.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControl.h"
+#include "gui/PanelControlSliderHor.h"
 #include "gui/PanelManager.h"
 #include "platform/TestHooks.h"
 #include "tests/game/GameFixture.h"
@@ -67,6 +72,11 @@ const char* kGamePanels = R"(
     <PanelControl type="Button" name="prev" mdl_idx="b_plain"><Action name="winlevel"/></PanelControl>
     <PanelControl type="Button" name="next" mdl_idx="b_plain"><Action name="winlevel"/></PanelControl>
     <PanelControl type="Button" name="ok" mdl_idx="b_plain"><Action name="winlevel"/></PanelControl>
+  </Panel>
+  <Panel name="Options" createFunc="options" modal="true">
+    <PanelControl type="Sliderhor" name="snd" mdl_idx="b_plain" x="100" y="300" offset="200"/>
+    <PanelControl type="Sliderhor" name="mus_volume" mdl_idx="b_plain" x="100" y="400" offset="200"/>
+    <PanelControl type="Sliderhor" name="track_snd" mdl_idx="b_plain" x="100" y="500" offset="200"/>
   </Panel>)";
 
 class GameApp : public ::testing::Test {
@@ -202,6 +212,7 @@ TEST_F(GameApp, StartUpMakesThePlayerTheSignalsAndTheCallbacks) {
   EXPECT_EQ(f->GetActionFuncID("startlevel"), 8);
   EXPECT_EQ(f->GetActionFuncID("url"), 11);
   EXPECT_EQ(f->GetPanelCreateFuncID("winlevel"), 2);
+  EXPECT_EQ(f->GetPanelCreateFuncID("options"), 3);
   EXPECT_EQ(f->GetPanelAnimCompleteFuncID("finish"), 0);
   EXPECT_NE(PanelManager::Instance()->FindPanelDescriptor("Gameplay"), nullptr);
 }
@@ -365,6 +376,74 @@ TEST_F(GameApp, TheWinPanelsButtons) {
   EXPECT_EQ(Player()->GetLevelState(40), 2u);
   EXPECT_EQ(Shown("b_40"), "b_curdone");
   EXPECT_EQ(Shown("b_39"), "b_act");
+}
+
+TEST_F(GameApp, TheOptionsSlidersOpenOnTheVolumesWithoutSettingThem) {
+  Start();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto same = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+  int changing = 0, committed = 0;
+  SignalConnection six, five;
+  six.Connect(GetSignal(SIGNAL_SLIDER_CHANGING), [&](SignalValue) { ++changing; });
+  five.Connect(GetSignal(SIGNAL_SLIDER_COMMITTED), [&](SignalValue) { ++committed; });
+  struct Case {
+    const char* what;
+    float sound, music;
+    float shownSound, shownMusic;
+  } cases[] = {{"between the ends", 0.75f, 0.4f, 0.75f, 0.4f},
+               {"at the ends", 0.0f, 1.0f, 0.0f, 1.0f},
+               // Stored volumes off the track put the thumb at its ends.
+               {"past the ends", 1.5f, -0.5f, 1.0f, 0.0f},
+               {"not a number", nan, 0.4f, 0.0f, 0.4f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoundManager::Instance()->SetMasterVolume(c.sound);
+    MusicManager::Instance()->SetVolume(c.music);
+    changing = committed = 0;
+    PaneObject* pane = PanelManager::Instance()->AddPanel("Options", nullptr);
+    ASSERT_NE(pane, nullptr);
+    struct Shown {
+      const char* name;
+      float value;
+    } shown[] = {{"snd", c.shownSound}, {"mus_volume", c.shownMusic}, {"track_snd", 0.0f}};
+    for (const Shown& s : shown) {
+      SCOPED_TRACE(s.name);
+      auto* slider = dynamic_cast<PanelControlSliderHor*>(pane->FindChild(s.name, false));
+      ASSERT_NE(slider, nullptr);
+      EXPECT_EQ(slider->GetValue(), s.value);
+      EXPECT_EQ(slider->GetCommittedValue(), s.value);
+      EXPECT_EQ(slider->GetThumb()->GetPosition().x, 200.0f * s.value);
+    }
+    // No slider signal: the sample of signal 5 is not played, and neither
+    // volume is set.
+    EXPECT_EQ(changing, 0);
+    EXPECT_EQ(committed, 0);
+    EXPECT_TRUE(same(SoundManager::Instance()->GetMasterVolume(), c.sound));
+    EXPECT_TRUE(same(MusicManager::Instance()->GetVolume(), c.music));
+    pane->Close(nullptr);
+    Frames(2);
+  }
+
+  // A drag that leaves the track springs back to the volume shown.
+  SoundManager::Instance()->SetMasterVolume(0.75f);
+  PanelManager::Instance()->AddPanel("Options", nullptr);
+  Frames(2);
+  auto* slider =
+      dynamic_cast<PanelControlSliderHor*>(PanelManager::Instance()->FindControl("snd", true));
+  ASSERT_NE(slider, nullptr);
+  // The track's left end, and its height, stand 10 pixels into the thumb.
+  const math::vector2 left = slider->GetWorldPosition() + math::vector2(10.0f, 10.0f);
+  mouse_->position = left + math::vector2(40.0f, 0.0f);
+  mouse_->down = true;
+  Frame();
+  EXPECT_FLOAT_EQ(slider->GetValue(), 0.2f);
+  mouse_->position = left + math::vector2(40.0f, 100.0f);
+  Frame();
+  EXPECT_EQ(slider->GetValue(), 0.75f);
+  EXPECT_EQ(SoundManager::Instance()->GetMasterVolume(), 0.75f);
+  mouse_->down = false;
+  Frame();
+  EXPECT_EQ(SoundManager::Instance()->GetMasterVolume(), 0.75f);
 }
 
 TEST_F(GameApp, ADigitKeySetsTheLevelNumberOnly) {
