@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,11 +58,28 @@ std::array<std::vector<int>, 4> FlipflopPerms(int k) {
   return p;
 }
 
+// A length cut toward zero as the level cuts its corner, kept a float: a
+// file's centre may lie past every int, or be no number. Adding 0 turns a
+// cut -0.5 into 0, which prints as "0".
+float Trunc(float v) { return std::trunc(v) + 0.0f; }
+
 }  // namespace
 
 int CellSize(int sizeIndex) {
   static const int kSizes[4] = {78, 70, 62, 54};
   return sizeIndex >= 0 && sizeIndex < 4 ? kSizes[sizeIndex] : 78;
+}
+
+bool FitsScreen(const Level& l, std::string& box) {
+  const float cell = static_cast<float>(CellSize(l.size));
+  const float x0 = Trunc(l.centreX - 0.5f * cell * l.width);
+  const float y0 = Trunc(l.centreY - 0.5f * cell * l.height);
+  const float x1 = x0 + cell * l.width, y1 = y0 + cell * l.height;
+  char text[200];
+  std::snprintf(text, sizeof text, "%.0f,%.0f - %.0f,%.0f", x0, y0, x1, y1);
+  box = text;
+  // A NaN fails every comparison.
+  return x0 >= 0 && y0 >= 0 && x1 <= 1024 && y1 <= 768;
 }
 
 bool ReadLevel(const std::string& path, Level& level) {
