@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "framework/Random.h"
 
@@ -58,6 +60,22 @@ std::array<std::vector<int>, 4> FlipflopPerms(int k) {
   return p;
 }
 
+// More zeros behind a file's bytes than the longest UTF-8 sequence: TinyXML
+// steps over a sequence by the length its first byte gives, even across the
+// terminator, so a file that ends inside one must still find zeros there.
+// The game's file layer gives its parser the same.
+constexpr std::size_t kParserPadding = 8;
+
+// The whole file with the zeros behind it; false when it cannot be read.
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  text.append(kParserPadding, '\0');
+  return true;
+}
+
 // A length cut toward zero as the level cuts its corner, kept a float: a
 // file's centre may lie past every int, or be no number. Adding 0 turns a
 // cut -0.5 into 0, which prints as "0".
@@ -85,8 +103,14 @@ bool FitsScreen(const Level& l, std::string& box) {
 bool ReadLevel(const std::string& path, Level& level) {
   level = Level{};
   level.file = path;
+  std::string text;
+  if (!ReadText(path, text)) {
+    level.problems.push_back("not readable as XML: Failed to open file");
+    return false;
+  }
   TiXmlDocument doc;
-  if (!doc.LoadFile(path.c_str())) {
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  if (doc.Error()) {
     level.problems.push_back("not readable as XML: " + std::string(doc.ErrorDesc()));
     return false;
   }
