@@ -142,6 +142,9 @@ TEST_F(StartupTest, LogoTimesThatAreNoNumberGiveALogoThatEndsAtOnce) {
       {"1", "1e39", 0, 0, 0, 2, "Logo times refused:1 inf"},
       {"-1e39", "0", 0, 0, 0, 2, "Logo times refused:-inf 0"},
       {"3e38", "-3e38", 0, 0, 0, 2, "Logo times refused:3e+38 -3e+38"},
+      // Finite times stand, however long: still fading in when the count
+      // stops, so last, with its logo still queued.
+      {"3e9", "-3e9", 3e9f, 0.0f, 3e9f, 100, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.time) + " " + c.hold);
@@ -163,7 +166,7 @@ TEST_F(StartupTest, LogoTimesThatAreNoNumberGiveALogoThatEndsAtOnce) {
       ++frames;
     }
     EXPECT_EQ(frames, c.frames);
-    EXPECT_TRUE(app->GetLogos().empty());
+    EXPECT_EQ(app->GetLogos().empty(), frames < 100);
   }
 }
 
