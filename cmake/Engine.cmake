@@ -14,8 +14,11 @@ find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
 
 set(KES_WARNINGS -Wall -Wextra)
-set(KES_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
+# GCC's "undefined" leaves out float-cast-overflow, which clang's takes in:
+# named here, a float too large for its integer stops the tests as every
+# other undefined operation does.
+set(KES_SANITIZE_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
 
 # Compile and link options shared by every target of ours.
 add_library(kes_options INTERFACE)

@@ -333,7 +333,7 @@ int Profile::CreateProfile(const char* name) {
     record_->SetProfileId(static_cast<std::uint32_t>(g_NextProfileId));
     record_->SetHeaderWord(0);
   }
-  ++g_NextProfileId;
+  if (g_NextProfileId < INT32_MAX) ++g_NextProfileId;
   SaveProfile();
   SaveCommon();
   return PROFILE_MADE;

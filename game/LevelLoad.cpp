@@ -80,6 +80,11 @@ void LevelLoad::AddSeed(std::int32_t seed, std::int32_t seedTurns, std::int32_t 
 }
 
 void LevelLoad::End(IData*) {
+  // Checked here, where the board's size and its centre are both known.
+  if (!refused_ && !kesLevel::ShowsOnScreen(position_, x_, y_, size_)) {
+    Out_log("Level refused: position %g, %g", position_.x, position_.y);
+    refused_ = true;
+  }
   if (refused_) return;
   if (!holder_) {
     Out_log("Level not built: no level holder");

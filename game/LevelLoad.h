@@ -4,8 +4,9 @@
 // When the element ends it makes the level of the file's kind, hands it to
 // the document's level holder and builds the board.
 //
-// A board outside 1 x 1 to 32 x 32, or a card outside 0 to 16 on a side,
-// refuses the level with one log line; nothing is built then.
+// A board outside 1 x 1 to 32 x 32, a card outside 0 to 16 on a side, or a
+// position that is not finite or puts the board off the screen refuses the
+// level with one log line; nothing is built then.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "game/kesLevel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "audio/SoundManager.h"
@@ -48,6 +49,15 @@ void kesLevel::SetCards(const CardTables& cards, std::int32_t width, std::int32_
 }
 
 void kesLevel::SetPolicies(const PolicyTable& table) { policies_ = table; }
+
+bool kesLevel::ShowsOnScreen(const math::vector2& centre, std::int32_t width,
+                             std::int32_t height, std::int32_t sizeIndex) {
+  const float side = sizeIndex >= 0 && sizeIndex <= 3 ? kCellSizes[sizeIndex] : kCellSizes[0];
+  const float left = centre.x - 0.5f * side * width;
+  const float top = centre.y - 0.5f * side * height;
+  return std::isfinite(left) && std::isfinite(top) && left < kScreenWidth &&
+         left + side * width > 0.0f && top < kScreenHeight && top + side * height > 0.0f;
+}
 
 void kesLevel::SetSizeIndex(std::int32_t index) {
   if (index < 0 || index > 3) return;

@@ -75,6 +75,17 @@ class kesLevel : public CustomData {
   virtual void CheckWin();
   virtual std::int32_t MapDragAxis(std::int32_t axis);
 
+  // The screen the levels are laid out on.
+  static constexpr float kScreenWidth = 1024.0f;
+  static constexpr float kScreenHeight = 768.0f;
+  // Whether a board of width x height cells of the size index, centred
+  // there, shows on the screen at all: the centre is finite and the board's
+  // box meets the screen. A new level's cells are those SetSizeIndex gives
+  // the index (78 pixels for an index it does not take). Build's top-left
+  // corner of such a board is well inside the int range.
+  static bool ShowsOnScreen(const math::vector2& centre, std::int32_t width, std::int32_t height,
+                            std::int32_t sizeIndex);
+
   // 0 to 3: cells of 78, 70, 62 or 54 pixels; any other index changes
   // nothing.
   void SetSizeIndex(std::int32_t index);

@@ -1,8 +1,10 @@
 #include "gui/LogoObject.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "framework/Application.h"
+#include "framework/Log.h"
 #include "framework/Timer.h"
 #include "gui/PanelControlButtonLogo.h"
 #include "gui/PanelManager.h"
@@ -56,6 +58,12 @@ void LogoObject::SetTimes(float total, float hold) {
   fadeInEnd_ = (total - hold) / 2.0f;
   fadeOutStart_ = hold + fadeInEnd_;
   end_ = total;
+  // Times that are not finite, or whose difference is not, would keep the
+  // logo for ever or fade it by no number: such a logo ends at once.
+  if (!std::isfinite(fadeInEnd_) || !std::isfinite(fadeOutStart_) || !std::isfinite(end_)) {
+    Out_log("Logo times refused:%g %g", total, hold);
+    fadeInEnd_ = fadeOutStart_ = end_ = 0.0f;
+  }
 }
 
 void LogoObject::Update() {

@@ -19,7 +19,9 @@ class LogoObject : public PaneObject {
   // The image as a release-mode button over the whole screen, white and
   // fully transparent to begin with; the logo owns it as its child.
   void CreateSkipButton(const char* image);
-  // The fades each last (total - hold) / 2.
+  // The fades each last (total - hold) / 2. Times that are not finite
+  // (or whose difference is not) give a logo that ends at once, and the log
+  // line "Logo times refused:" with both.
   void SetTimes(float total, float hold);
 
   // Fade-in, hold (the button reacts only then), fade-out, and at the end

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/MathFunctions.h"
 #include "framework/Mouse.h"
 #include "framework/SignalManager.h"
 #include "framework/Timer.h"
@@ -267,7 +268,8 @@ void PaneObject::PlayTransition(const TRANSITION_DESCRIPTOR* record, AnimationCa
         record->animation >= 0
             ? animations->GetAnimation(static_cast<std::uint32_t>(record->animation))
             : nullptr;
-    duration = animation ? static_cast<int>(animation->GetDuration() * 1000.0f) : 0;
+    // A file's duration may be longer than an int holds in milliseconds.
+    duration = animation ? math::TruncToInt(animation->GetDuration() * 1000.0f) : 0;
   }
   if (duration <= 0) {
     if (completion) (this->*completion)();
@@ -275,7 +277,9 @@ void PaneObject::PlayTransition(const TRANSITION_DESCRIPTOR* record, AnimationCa
   }
   SetInheritColor(true, true);
   SetDuration(static_cast<float>(duration) / 1000.0f);
-  if (record->delay < 0) SetElapsed(static_cast<float>(-record->delay) / 1000.0f);
+  // Negated as a float: the int's negation leaves its range at the lowest
+  // delay a panel file can give.
+  if (record->delay < 0) SetElapsed(-static_cast<float>(record->delay) / 1000.0f);
   animations->Stop(this, false);
   animations->Play(static_cast<std::uint32_t>(record->animation), this, completion,
                    static_cast<float>(record->delay) / 1000.0f);

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +150,10 @@ std::int32_t OnlineWininet::GetPlace(std::int32_t period, const char* mode) {
   if (period < PERIOD_ALL || period > PERIOD_DAY || !mode) return -1;
   Lock hold(lock_);
   const auto found = places_.find(mode);
-  return found == places_.end() ? -1 : found->second.place[period] - 1;
+  if (found == places_.end()) return -1;
+  // A reply's place may be the lowest int, which has nothing below it.
+  const std::int32_t place = found->second.place[period];
+  return place == INT32_MIN ? INT32_MIN : place - 1;
 }
 
 bool OnlineWininet::HasError() {

@@ -94,7 +94,8 @@ class OnlineWininet {
                 std::int32_t* score, std::int32_t* id);
   // The current player's place in the period (1 to 4), counted from 0; -1
   // for another period or a mode without a place record, -2 for a mode
-  // whose record never got this period.
+  // whose record never got this period. A reply's place of the lowest int
+  // is given as it is.
   std::int32_t GetPlace(std::int32_t period, const char* mode);
   // Set by a failed request, never cleared.
   bool HasError();

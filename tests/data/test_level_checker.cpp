@@ -160,4 +160,38 @@ TEST(LevelChecker, CardsOfDifferentSizesAreReportedAndNotReadPast) {
   for (int o = 0; o < 4; ++o) Turn(level, 4, o);
 }
 
+TEST(LevelChecker, ABoardFitsTheScreenOnlyWhollyAndAtACentreThatIsANumber) {
+  // One cell of 78 pixels, 39 on either side of the centre; y 384 gives the
+  // rows 345 to 423.
+  struct Case {
+    const char* x;
+    const char* box;
+    bool fits;
+  } cases[] = {
+      {"512", "473,345 - 551,423", true},
+      {"38.5", "0,345 - 78,423", true},  // the corner cut toward zero
+      {"38", "-1,345 - 77,423", false},
+      {"985.5", "946,345 - 1024,423", true},
+      {"986", "947,345 - 1025,423", false},
+      {"2147483648", "2147483648,345 - 2147483648,423", false},
+      {"3e9", "3000000000,345 - 3000000000,423", false},
+      {"-3e9", "-3000000000,345 - -3000000000,423", false},
+      {"1e39", "inf,345 - inf,423", false},
+      {"-1e39", "-inf,345 - -inf,423", false},
+      {"nan", "nan,345 - nan,423", false},
+  };
+  const std::string path = testenv::MakeTempDir("levelcheck") + "/level.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    ASSERT_TRUE(testenv::WriteFile(path, std::string("<Level type=\"PUZZLE\" x=\"1\" y=\"1\">"
+                                                     "<Position x=\"") +
+                                             c.x + "\" y=\"384\"/></Level>"));
+    Level level;
+    ASSERT_TRUE(ReadLevel(path, level));
+    std::string box;
+    EXPECT_EQ(FitsScreen(level, box), c.fits);
+    EXPECT_EQ(box, c.box);
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/File.h"
 #include "framework/Singleton.h"
 #include "framework/XMLDocumentLoad.h"
 
@@ -92,8 +93,13 @@ inline std::string Text(const std::uint8_t* data, std::size_t size) {
 template <typename Visit>
 bool WalkXml(const std::string& text, Visit visit) {
   if (MeasureXmlNesting(text.c_str()) > XMLDocumentLoad::kMaxNesting) return true;
+  // With the zeros the file layer puts behind a file: TinyXML steps over a
+  // UTF-8 sequence by the length its first byte gives, even across the
+  // terminator.
+  std::string padded = text;
+  padded.append(FileBuffer::kPadding, '\0');
   TiXmlDocument document;
-  if (!document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN)) return true;
+  if (!document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN)) return true;
   std::vector<const TiXmlElement*> open;
   if (const TiXmlElement* root = document.RootElement()) open.push_back(root);
   while (!open.empty()) {

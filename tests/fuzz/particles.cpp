@@ -24,6 +24,7 @@
 #include "render/particles/ParticleLoad.h"
 #include "render/particles/ParticleManager.h"
 #include "render/scene/TransformNode.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 namespace {
 
@@ -79,23 +80,14 @@ bool Allowed(const char* name) {
 // Whether every file the text names is one of the target's own; the names
 // of its Particle elements go into names.
 bool Check(const std::string& text, std::vector<std::string>& names) {
-  if (MeasureXmlNesting(text.c_str()) > XMLDocumentLoad::kMaxNesting) return true;
-  TiXmlDocument document;
-  if (!document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN)) return true;
-  std::vector<TiXmlElement*> open;
-  if (TiXmlElement* root = document.RootElement()) open.push_back(root);
-  while (!open.empty()) {
-    TiXmlElement* e = open.back();
-    open.pop_back();
+  return fuzzfiles::WalkXml(text, [&names](const TiXmlElement& e) {
     for (const char* attribute : {"filename", "texture"})
-      if (const char* value = e->Attribute(attribute))
+      if (const char* value = e.Attribute(attribute))
         if (!Allowed(value)) return false;
-    if (const char* name = e->Attribute("name"))
-      if (std::strcmp(e->Value(), "Particle") == 0 && names.size() < 4) names.push_back(name);
-    for (TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
-      open.push_back(c);
-  }
-  return true;
+    if (const char* name = e.Attribute("name"))
+      if (std::strcmp(e.Value(), "Particle") == 0 && names.size() < 4) names.push_back(name);
+    return true;
+  });
 }
 
 }  // namespace

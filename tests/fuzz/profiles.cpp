@@ -1,7 +1,10 @@
 // Fuzz target: the input is the common profile file and each player's file
 // at once; the store loads them as the game does at start-up (making
-// "Player" when the load fails), then saves.
+// "Player" when the load fails), makes the player "A", whose file is the
+// input, and "Fuzz", who has none, each after the ids the loaded common file
+// gave, then saves.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/Profile.h"
@@ -23,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p->Init("levels/worlds.xml", "Data/Profiles");
   for (const char* name : {"common.dat", "Player.prf", "A.prf"})
     fuzzfiles::Write(p->GetFolder() + "/" + name, data, size);
+  // Made by the input before: every input makes "Fuzz" anew.
+  std::remove((p->GetFolder() + "/Fuzz.prf").c_str());
   if (!p->Load()) p->CreateProfile("Player");
+  p->CreateProfile("A");
+  p->CreateProfile("Fuzz");
   p->Save();
   Singleton<Profile>::Destroy();
   return 0;

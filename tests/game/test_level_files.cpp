@@ -220,6 +220,55 @@ TEST_F(LevelFiles, BoardsAndCardsOutsideTheirLimitsAreRefused) {
   }
 }
 
+TEST_F(LevelFiles, APositionThatIsNoNumberOrPutsTheBoardOffTheScreenIsRefused) {
+  // A board of one 78-pixel cell: its box meets the 1024 x 768 screen while
+  // its centre lies less than 39 pixels beyond an edge.
+  struct Case {
+    const char* position;
+    const char* line;  // null: built
+  } cases[] = {
+      {"x=\"512\" y=\"398\"", nullptr},
+      {"x=\"1e39\" y=\"384\"", "Level refused: position inf, 384"},
+      {"x=\"512\" y=\"-1e39\"", "Level refused: position 512, -inf"},
+      {"x=\"3e9\" y=\"384\"", "Level refused: position 3e+09, 384"},
+      {"x=\"-3e9\" y=\"384\"", "Level refused: position -3e+09, 384"},
+      {"x=\"2147483648\" y=\"384\"", "Level refused: position 2.14748e+09, 384"},
+      {"x=\"nan\" y=\"384\"", "Level refused: position nan, 384"},
+      {"x=\"512\" y=\"nan\"", "Level refused: position 512, nan"},
+      {"x=\"-39\" y=\"384\"", "Level refused: position -39, 384"},
+      {"x=\"-38.5\" y=\"384\"", nullptr},
+      {"x=\"1063\" y=\"384\"", "Level refused: position 1063, 384"},
+      {"x=\"1062.5\" y=\"384\"", nullptr},
+      {"x=\"512\" y=\"-39\"", "Level refused: position 512, -39"},
+      {"x=\"512\" y=\"806.5\"", nullptr},
+      {"x=\"512\" y=\"807\"", "Level refused: position 512, 807"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    testenv::WriteFile(logPath, "");
+    kesLevel* level = LoadLevel(SolvedPuzzle({"5"}, std::string("<Position ") + c.position + "/>"));
+    EXPECT_EQ(level != nullptr, c.line == nullptr);
+    if (c.line) {
+      EXPECT_EQ(LastLog(), c.line);
+      continue;
+    }
+    EXPECT_EQ(LastLog().rfind("Loading:", 0), 0u);
+    // The chip stands on the screen.
+    const math::vector2 at = level->ChipAt(0, 0)->GetWorldPosition();
+    EXPECT_GT(at.x + 39.0f, 0.0f);
+    EXPECT_LT(at.x - 39.0f, 1024.0f);
+    EXPECT_GT(at.y + 39.0f, 0.0f);
+    EXPECT_LT(at.y - 39.0f, 768.0f);
+  }
+  // The edge is the board's own: 32 cells of 54 pixels stand out 864 pixels.
+  testenv::WriteFile(logPath, "");
+  EXPECT_NE(LoadLevel("<Level x=\"32\" y=\"1\" size=\"3\"><Position x=\"-863\" y=\"384\"/></Level>"),
+            nullptr);
+  EXPECT_EQ(LoadLevel("<Level x=\"32\" y=\"1\" size=\"3\"><Position x=\"-864\" y=\"384\"/></Level>"),
+            nullptr);
+  EXPECT_EQ(LastLog(), "Level refused: position -864, 384");
+}
+
 TEST_F(LevelFiles, ALevelWithoutAHolderIsNotBuilt) {
   const std::string path = Write("level.xml", SolvedPuzzle({"5"}));
   XMLDocumentLoad document(nullptr);

@@ -54,6 +54,25 @@ TEST_F(Profiles, FirstStartWritesPlayerAndTheCommonFile) {
   EXPECT_EQ(g_NextProfileId, 2);
 }
 
+TEST_F(Profiles, ANewPlayerTakesTheNextIdWhichStopsAtTheLargestInt) {
+  struct Case {
+    std::int32_t stored;  // the common file's next id
+    std::int32_t id, next;
+  } cases[] = {{2, 2, 3}, {2147483646, 2147483646, 2147483647}, {2147483647, 2147483647, 2147483647}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::filesystem::remove_all(folder_);
+    Write("common.dat", FileBytes::Common(c.stored, 0, {"Ann"}));
+    Write("Ann.prf", FileBytes::Player(1, {}, 1));
+    Profile* p = Start();
+    ASSERT_TRUE(p->Load());
+    EXPECT_EQ(p->CreateProfile("Bob"), Profile::PROFILE_MADE);
+    EXPECT_EQ(p->GetCurrentId(), c.id);
+    EXPECT_EQ(g_NextProfileId, c.next);
+    EXPECT_EQ(Read("common.dat"), FileBytes::Common(c.next, 1, {"Ann", "Bob"}).bytes);
+  }
+}
+
 TEST_F(Profiles, TheCommonFileRestoresVolumesPairsAndTheScreenMode) {
   FileBytes common;
   common.Int(3).Int(2).Int(7).Str("seven").Int(-1).Str("");

@@ -9,6 +9,8 @@
 #include "gui/PaneObject.h"
 #include "gui/PanelControlButton.h"
 #include "gui/PanelManager.h"
+#include "render/motion/AnimationManager.h"
+#include "render/motion/SplineFile.h"
 #include "tests/gui/GuiFixture.h"
 
 namespace {
@@ -102,6 +104,63 @@ TEST_F(PaneTest, ANegativeDelayStartsTheFadeThatFarIn) {
   float* left = nullptr;
   EXPECT_FLOAT_EQ(pane->GetClock(left), 1.0f);
   EXPECT_FLOAT_EQ(*left, 0.8f);
+}
+
+TEST_F(PaneTest, AFadeOfItsAnimationsLengthHoldsWhatAnIntOfMillisecondsHolds) {
+  // The fade's length is the spline's "time" in whole milliseconds: past
+  // 2147483.647 s it is the longest an int holds, and a time that is no
+  // number, or below the range, gives no fade.
+  struct Case {
+    const char* time;
+    float clock;  // the pane's clock: the fade's length in seconds
+    std::uint32_t playing;
+  } cases[] = {
+      {"2.5", 2.5f, 1},         {"2147483.647", 2147483.647f, 1}, {"3e6", 2147483.647f, 1},
+      {"1e39", 2147483.647f, 1}, {"nan", 0.0f, 0},               {"-3e9", 0.0f, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    const std::string fade = "fade" + std::to_string(n), panel = "Long" + std::to_string(n++);
+    ASSERT_TRUE(testenv::WriteFile(PathOf(fade + ".xml"),
+                                   std::string("<Splines><Spline type=\"alpha\" time=\"") + c.time +
+                                       "\"><Point t=\"0\" x=\"0\"/><Point t=\"1\" x=\"FF000000\"/>"
+                                       "</Spline></Splines>"));
+    ASSERT_GE(LoadAnimationFile(PathOf(fade + ".xml").c_str()), 0);
+    ASSERT_TRUE(LoadXml(panel + ".xml", "<Panels><Panel name=\"" + panel +
+                                            "\"><Transitions><FadeIn name=\"" + fade +
+                                            "\"/></Transitions></Panel></Panels>"));
+    PaneObject* pane = Panels()->NewPanel(panel.c_str(), nullptr);
+    ASSERT_NE(pane, nullptr);
+    float* left = nullptr;
+    EXPECT_FLOAT_EQ(pane->GetClock(left), c.clock);
+    EXPECT_EQ(AnimationManager::Instance()->CountPlaying(pane), c.playing);
+    // Still fading a few frames on.
+    Frames(3);
+    EXPECT_EQ(AnimationManager::Instance()->CountPlaying(pane), c.playing);
+  }
+}
+
+TEST_F(PaneTest, TheLowestNegativeDelayStartsTheFadeThatFarIn) {
+  struct Case {
+    const char* delay;
+    float left;
+  } cases[] = {{"-200", 0.8f},
+               {"-2147483647", 1.0f - 2147483.647f},
+               {"-2147483648", 1.0f - 2147483.648f}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delay);
+    const std::string panel = "Delayed" + std::to_string(n++);
+    ASSERT_TRUE(LoadXml(panel + ".xml", "<Panels><Panel name=\"" + panel +
+                                            "\"><Transitions><FadeIn duration=\"1000\" delay=\"" +
+                                            c.delay + "\"/></Transitions></Panel></Panels>"));
+    PaneObject* pane = Panels()->NewPanel(panel.c_str(), nullptr);
+    ASSERT_NE(pane, nullptr);
+    float* left = nullptr;
+    EXPECT_FLOAT_EQ(pane->GetClock(left), 1.0f);
+    EXPECT_FLOAT_EQ(*left, c.left);
+  }
 }
 
 TEST_F(PaneTest, ClosingTwicePlaysOneFadeOut) {

@@ -122,6 +122,54 @@ TEST_F(StartupTest, TwoLogosPlayOnceEachThenTheLoadingPanelLeadsToTheFirstPanel)
   EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenu"}));
 }
 
+TEST_F(StartupTest, LogoTimesThatAreNoNumberGiveALogoThatEndsAtOnce) {
+  // Frames of 1/16 s until the logo pass's one logo has gone, with the frame
+  // in which the manager takes it off the stack.
+  struct Case {
+    const char* time;
+    const char* hold;
+    float fadeInEnd, fadeOutStart, end;
+    int frames;
+    const char* line;  // null: nothing refused
+  } cases[] = {
+      {"4", "2", 1.0f, 3.0f, 4.0f, 65, nullptr},
+      {"1", "1", 0.0f, 1.0f, 1.0f, 17, nullptr},
+      {"1e39", "1e39", 0, 0, 0, 2, "Logo times refused:inf inf"},
+      {"nan", "nan", 0, 0, 0, 2, "Logo times refused:nan nan"},
+      {"1", "nan", 0, 0, 0, 2, "Logo times refused:1 nan"},
+      {"nan", "1", 0, 0, 0, 2, "Logo times refused:nan 1"},
+      {"1e39", "1", 0, 0, 0, 2, "Logo times refused:inf 1"},
+      {"1", "1e39", 0, 0, 0, 2, "Logo times refused:1 inf"},
+      {"-1e39", "0", 0, 0, 0, 2, "Logo times refused:-inf 0"},
+      {"3e38", "-3e38", 0, 0, 0, 2, "Logo times refused:3e+38 -3e+38"},
+      // Finite times stand, however long: still fading in when the count
+      // stops, so last, with its logo still queued.
+      {"3e9", "-3e9", 3e9f, 0.0f, 3e9f, 100, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.time) + " " + c.hold);
+    testenv::WriteFile(logPath, "");
+    ASSERT_TRUE(Start(std::string("<Config><Logo name=\"one.png\" time=\"") + c.time +
+                      "\" hold=\"" + c.hold + "\"/></Config>"));
+    ASSERT_EQ(Stack(), (std::vector<std::string>{"logo"}));
+    auto* logo = dynamic_cast<LogoObject*>(Panels()->GetStack().back().pane);
+    EXPECT_FLOAT_EQ(logo->GetFadeInEnd(), c.fadeInEnd);
+    EXPECT_FLOAT_EQ(logo->GetFadeOutStart(), c.fadeOutStart);
+    EXPECT_FLOAT_EQ(logo->GetEnd(), c.end);
+    if (c.line)
+      EXPECT_TRUE(Logged(c.line));
+    else
+      EXPECT_EQ(Log().find("Logo times refused"), std::string::npos);
+    int frames = 0;
+    while (!Panels()->GetStack().empty() && frames < 100) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(app->GetLogos().empty(), frames < 100);
+  }
+}
+
 TEST_F(StartupTest, ALoadingPanelWithoutABarStillOpensThePendingPanel) {
   Write("p.xml", R"(<Panels><Panel name="Load"><PanelControl name="progress_label"/></Panel>
       <Panel name="MainMenu"/></Panels>)");

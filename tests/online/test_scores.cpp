@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,29 @@ TEST_F(Scores, ThePlaceIsTheCurrentPlayersOwnEntryCountedFromZero) {
     EXPECT_EQ(scores->GetPlace(c.period, c.mode), c.place);
   }
   EXPECT_EQ(scores->GetPlace(3, nullptr), -1);
+}
+
+TEST_F(Scores, APlaceAtTheEndsOfTheIntRangeIsCountedFromZeroWithoutLeavingIt) {
+  struct Case {
+    std::int32_t score;  // the place the reply gives, counted from 1
+    std::int32_t place;
+  } cases[] = {{1, 0},
+               {0, -1},
+               {2147483647, 2147483646},
+               {-2147483647, -2147483647 - 1},
+               {-2147483647 - 1, -2147483647 - 1}};
+  std::string modes;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    modes += "<Mode name=\"m" + std::to_string(i) + "\">" +
+             PlayerElement("Ann", cases[i].score, 1, "CurrentPlayer") + "</Mode>";
+  ScriptedHttpServer server({ScoresReply(ReplyText(modes))});
+  OnlineScores* scores = ConnectTo(server);
+  ASSERT_TRUE(scores->Request(2));
+  ASSERT_TRUE(WaitForIdle(scores));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].score);
+    EXPECT_EQ(scores->GetPlace(2, ("m" + std::to_string(i)).c_str()), cases[i].place);
+  }
 }
 
 TEST_F(Scores, WithoutACurrentPlayerTheSenderIsEmptyAndNoPlaceIsTaken) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/Log.h"
+#include "framework/MathFunctions.h"
 #include "framework/Rect.h"
 #include "framework/Singleton.h"
 #include "framework/XMLDocumentLoad.h"
@@ -73,8 +74,8 @@ class TestGfx : public Gfx_DX8 {
     if (realCache) return Gfx_DX8::LoadTextureTile(name, x, y, bounds);
     tiles.push_back(TileCall{name ? name : "", x, y, bounds});
     const int x0 = 1023 * x, y0 = 1023 * y;
-    const int x1 = std::min(x0 + 1024, static_cast<int>(bounds.max.x));
-    const int y1 = std::min(y0 + 1024, static_cast<int>(bounds.max.y));
+    const int x1 = std::min(x0 + 1024, math::TruncToInt(bounds.max.x));
+    const int y1 = std::min(y0 + 1024, math::TruncToInt(bounds.max.y));
     bounds.Set(x0, y0, x1, y1);
     if (smallTiles) return CreateTexture(32, 32, 0);
     const std::uint32_t t = CreateTexture(static_cast<int>(NextPowerOfTwo(x1 - x0)),

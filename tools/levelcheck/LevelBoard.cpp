@@ -2,8 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "framework/Random.h"
 
@@ -56,6 +60,27 @@ std::array<std::vector<int>, 4> FlipflopPerms(int k) {
   return p;
 }
 
+// More zeros behind a file's bytes than the longest UTF-8 sequence: TinyXML
+// steps over a sequence by the length its first byte gives, even across the
+// terminator, so a file that ends inside one must still find zeros there.
+// The game's file layer gives its parser the same.
+constexpr std::size_t kParserPadding = 8;
+
+// The whole file with the zeros behind it; false when it cannot be read.
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  text.append(kParserPadding, '\0');
+  return true;
+}
+
+// A length cut toward zero as the level cuts its corner, kept a float: a
+// file's centre may lie past every int, or be no number. Adding 0 turns a
+// cut -0.5 into 0, which prints as "0".
+float Trunc(float v) { return std::trunc(v) + 0.0f; }
+
 }  // namespace
 
 int CellSize(int sizeIndex) {
@@ -63,11 +88,29 @@ int CellSize(int sizeIndex) {
   return sizeIndex >= 0 && sizeIndex < 4 ? kSizes[sizeIndex] : 78;
 }
 
+bool FitsScreen(const Level& l, std::string& box) {
+  const float cell = static_cast<float>(CellSize(l.size));
+  const float x0 = Trunc(l.centreX - 0.5f * cell * l.width);
+  const float y0 = Trunc(l.centreY - 0.5f * cell * l.height);
+  const float x1 = x0 + cell * l.width, y1 = y0 + cell * l.height;
+  char text[200];
+  std::snprintf(text, sizeof text, "%.0f,%.0f - %.0f,%.0f", x0, y0, x1, y1);
+  box = text;
+  // A NaN fails every comparison.
+  return x0 >= 0 && y0 >= 0 && x1 <= 1024 && y1 <= 768;
+}
+
 bool ReadLevel(const std::string& path, Level& level) {
   level = Level{};
   level.file = path;
+  std::string text;
+  if (!ReadText(path, text)) {
+    level.problems.push_back("not readable as XML: Failed to open file");
+    return false;
+  }
   TiXmlDocument doc;
-  if (!doc.LoadFile(path.c_str())) {
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  if (doc.Error()) {
     level.problems.push_back("not readable as XML: " + std::string(doc.ErrorDesc()));
     return false;
   }

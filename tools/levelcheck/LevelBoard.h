@@ -73,4 +73,9 @@ int Shuffle(Level& level);
 // The cell size, in pixels, of a size index (0 to 3).
 int CellSize(int sizeIndex);
 
+// Whether the whole board lies on the 1024 x 768 screen as the level places
+// it; box becomes its corners, "x0,y0 - x1,y1". A centre that is not finite
+// fits no screen.
+bool FitsScreen(const Level& level, std::string& box);
+
 }  // namespace levelcheck

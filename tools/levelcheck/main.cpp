@@ -27,17 +27,6 @@ const char* KindName(Kind k) {
   return k == Kind::kPuzzle ? "puzzle" : k == Kind::kFlipflop ? "flip-flop" : "match-three";
 }
 
-// The board's box on the 1024 x 768 screen, as the level places it.
-bool FitsScreen(const Level& l, std::string& box) {
-  const int cell = CellSize(l.size);
-  const int x0 = static_cast<int>(l.centreX - 0.5f * cell * l.width);
-  const int y0 = static_cast<int>(l.centreY - 0.5f * cell * l.height);
-  const int x1 = x0 + cell * l.width, y1 = y0 + cell * l.height;
-  box = std::to_string(x0) + "," + std::to_string(y0) + " - " + std::to_string(x1) + "," +
-        std::to_string(y1);
-  return x0 >= 0 && y0 >= 0 && x1 <= 1024 && y1 <= 768;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
