@@ -334,7 +334,11 @@ void TranslateSdlEvent(const SDL_Event& e) {
 void PumpSdl() {
   State& s = S();
   if (!s.videoOk) return;
-  SDL_Event e;
+  SDL_Event e{};
+  if (testcontrol::TakeEndSignal()) {
+    e.type = SDL_QUIT;
+    TranslateSdlEvent(e);
+  }
   while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
 }
 
