@@ -1,6 +1,5 @@
 #include "framework/Profile.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "framework/Documents.h"
 #include "framework/Log.h"
 #include "gui/PanelControl.h"
+#include "platform/FileSystem.h"
 #include "platform/Win32.h"
 #include "render/device/Gfx.h"
 
@@ -65,6 +65,15 @@ const char* ReadCommonHead(Saver& in, CommonHead& head) {
   return nullptr;
 }
 
+// A refused name as its log line shows it: a control byte in it, a line
+// end or a NUL among them, would break or cut the line, and shows as '?'.
+std::string Printable(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F) c = '?';
+  return out;
+}
+
 const char* AppTitle() {
   Application* app = GetApp();
   if (app && app->GetTitle()) return app->GetTitle();
@@ -81,12 +90,11 @@ Profile::~Profile() {
   delete[] slots_;
 }
 
-bool Profile::IsSafeName(const char* name) {
-  if (!name || !*name) return false;
-  for (const char* c = name; *c; ++c) {
-    const bool letter = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z');
-    const bool digit = *c >= '0' && *c <= '9';
-    if (!letter && !digit && *c != '_') return false;
+bool Profile::IsSafeName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) return false;
   }
   return true;
 }
@@ -99,20 +107,6 @@ std::int32_t Profile::FindName(const char* name) const {
   if (!name) return -1;
   for (std::size_t i = 0; i < names_.size(); ++i)
     if (names_[i] == name) return static_cast<std::int32_t>(i);
-  return -1;
-}
-
-std::int32_t Profile::FindNameAnyCase(const char* name, std::size_t count) const {
-  if (!name) return -1;
-  for (std::size_t i = 0; i < count && i < names_.size(); ++i) {
-    const std::string& listed = names_[i];
-    std::size_t n = 0;
-    while (n < listed.size() && name[n] &&
-           std::tolower(static_cast<unsigned char>(listed[n])) ==
-               std::tolower(static_cast<unsigned char>(name[n])))
-      ++n;
-    if (n == listed.size() && !name[n]) return static_cast<std::int32_t>(i);
-  }
   return -1;
 }
 
@@ -191,9 +185,11 @@ bool Profile::LoadCommon() {
   bool dropped = false;
   for (std::size_t i = 0; i < names_.size();) {
     Saver probe;
-    // A name that an earlier one matches in any case would share its file.
-    if (IsSafeName(names_[i].c_str()) && FindNameAnyCase(names_[i].c_str(), i) < 0 &&
-        probe.OpenRead(PlayerPath(names_[i]))) {
+    const bool safe = IsSafeName(names_[i]);
+    // Whatever such a name points at, inside the folder or outside it, is
+    // neither read nor touched.
+    if (!safe) Out_log("Profile name refused:%s", Printable(names_[i]).c_str());
+    if (safe && probe.OpenRead(PlayerPath(names_[i]))) {
       ++i;
       continue;
     }
@@ -302,14 +298,11 @@ std::uint32_t Profile::ReadProfileHeader(std::int32_t index) {
 // --- players ---
 
 int Profile::CreateProfile(const char* name) {
-  if (!IsSafeName(name)) {
-    Out_log("Profile name refused:%s", name ? name : "");
+  if (!name || !IsSafeName(name)) {
+    Out_log("Profile name refused:%s", name ? Printable(name).c_str() : "");
     return PROFILE_NAME_REFUSED;
   }
-  // A name that differs from a listed one only in letter case names that
-  // player's file: it is that player.
-  std::int32_t existing = FindName(name);
-  if (existing < 0) existing = FindNameAnyCase(name, names_.size());
+  const std::int32_t existing = FindName(name);
   if (existing >= 0) {
     SelectProfile(existing);
     return PROFILE_EXISTS;
@@ -347,7 +340,7 @@ int Profile::SelectProfile(std::int32_t index) {
 
 int Profile::DeleteProfile(std::int32_t index) {
   if (index < 0 || index >= GetProfileCount()) return PROFILE_NOT_FOUND;
-  DeleteFileA(PlayerPath(names_[index]).c_str());
+  PlatformDeleteExactFile(PlayerPath(names_[index]).c_str());
   names_.erase(names_.begin() + index);
   if (index != current_) {
     // The same player stays current, one place further up when an earlier

@@ -4,13 +4,15 @@
 // keeps the volumes, the full-screen flag, the next profile id and the
 // online copy number; each player has "<name>.prf".
 //
-// A player's name becomes a file name, so only names of the letters A-Z and
-// a-z, the digits and '_' are taken; others are refused wherever they come
-// from. File names are blind to letter case, so names that differ only in
-// case stand for one player: two of them would share one file. A damaged
-// common file is refused as a whole, never half read.
+// A player's name becomes a file name in the folder, so a name that could
+// reach outside it or cannot be a file name there is refused wherever it
+// comes from; every other name is taken as it is, byte for byte. Names are
+// compared exactly: two that differ only in letter case are two players
+// with two files. A damaged common file is refused as a whole, never half
+// read.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ class Profile : public Singleton<Profile>, public Saver {
   };
   static constexpr const char* kCommonFile = "common.dat";
   static constexpr std::int32_t kCommonVersion = 3;
+  // The longest name whose file, "<name>.prf", and the ".new" file a save
+  // writes beside it both fit a file name.
+  static constexpr std::size_t kMaxNameBytes = NAME_MAX - (sizeof ".prf.new" - 1);
 
   Profile();
   // Deletes both records and the list's slot array.
@@ -65,12 +70,11 @@ class Profile : public Singleton<Profile>, public Saver {
   // player or when either save fails.
   bool Save();
 
-  // PROFILE_EXISTS (the player of that name, or of a name that differs
-  // only in letter case, is selected; nothing is written), PROFILE_MADE
-  // (both files written) or PROFILE_NAME_REFUSED (and the log line
-  // "Profile name refused:%s"). A name whose file is there but not in the
-  // list (a common file that was refused) takes that file's record rather
-  // than writing over it.
+  // PROFILE_EXISTS (the player of that name is selected; nothing is
+  // written), PROFILE_MADE (both files written) or PROFILE_NAME_REFUSED
+  // (and the log line "Profile name refused:%s"). A name whose file is
+  // there but not in the list (a common file that was refused) takes that
+  // file's record rather than writing over it.
   int CreateProfile(const char* name);
   // PROFILE_MADE or PROFILE_NOT_FOUND.
   int SelectProfile(std::int32_t index);
@@ -127,16 +131,15 @@ class Profile : public Singleton<Profile>, public Saver {
   // The player the slot control shows becomes current, without loading.
   void SelectFromControl(PanelControl* control);
 
-  // Letters, digits and '_', at least one.
-  static bool IsSafeName(const char* name);
+  // A name that stays a file inside the folder: at least one byte and at
+  // most kMaxNameBytes, none of them '/', '\\' or a control byte (NUL
+  // among them), and neither "." nor "..".
+  static bool IsSafeName(const std::string& name);
 
  private:
   enum class FileRead { MISSING, LOADED, DAMAGED };
   std::string PlayerPath(const std::string& name) const;
   std::int32_t FindName(const char* name) const;
-  // The first of the first `count` names equal to the name in any letter
-  // case; -1 when none is.
-  std::int32_t FindNameAnyCase(const char* name, std::size_t count) const;
   // A new record from the factory, initialised; null without a factory.
   ProfileUnique* MakeRecord();
   // Reads the player's file into the record: the header words, then the

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/FileSystem.h"
-#include "platform/Win32.h"
 
 namespace {
 constexpr const char* kWrittenSuffix = ".new";
@@ -14,7 +13,7 @@ Saver::~Saver() { Abandon(); }
 
 bool Saver::OpenRead(const std::string& path) {
   Close();
-  file_ = PlatformOpenFile(path.c_str(), "rb");
+  file_ = PlatformOpenExactFile(path.c_str(), "rb");
   if (!file_) return false;
   left_ = 0;
   short_ = false;
@@ -30,7 +29,7 @@ bool Saver::OpenWrite(const std::string& path) {
   Close();
   if (path.empty()) return false;
   written_ = path + kWrittenSuffix;
-  file_ = PlatformOpenFile(written_.c_str(), "wb");
+  file_ = PlatformOpenExactFile(written_.c_str(), "wb");
   if (!file_) {
     written_.clear();
     return false;
@@ -49,7 +48,7 @@ void Saver::Abandon() {
   }
   std::fclose(file_);
   file_ = nullptr;
-  DeleteFileA(written_.c_str());
+  PlatformDeleteExactFile(written_.c_str());
   target_.clear();
   written_.clear();
 }
@@ -69,9 +68,8 @@ bool Saver::Close() {
   }
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!closed || !MoveFileExA(written_.c_str(), target_.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(written_.c_str());
+  if (!closed || !PlatformReplaceExactFile(written_.c_str(), target_.c_str())) {
+    PlatformDeleteExactFile(written_.c_str());
     target_.clear();
     written_.clear();
     return false;

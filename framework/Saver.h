@@ -1,7 +1,9 @@
 // The base of everything saved to a binary file: one file open at a time,
 // numbers and strings written little-endian byte by byte. A written file
 // takes the place of the old one only when it is whole, so a save that fails
-// half way leaves the previous file as it was.
+// half way leaves the previous file as it was. Paths are taken exactly as
+// written: a name that differs from a file's only in letter case is
+// another file.
 #pragma once
 
 #include <cstdint>

@@ -89,6 +89,35 @@ bool Resolve(const std::string& path, bool lastMayBeNew, std::string& out) {
 
 bool CreatesFile(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }
 
+std::FILE* OpenFileNotFolder(const std::string& target, const char* mode) {
+  if (IsDirectory(target)) return nullptr;
+  std::FILE* f = std::fopen(target.c_str(), mode);
+  if (!f) return nullptr;
+  // The name may have been swapped for a folder between the test and the open.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+// The folder part of a path, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename is on the disk only once the folder that holds the name is.
+bool SyncFolderOf(const std::string& path) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  const bool synced = fsync(folder) == 0;
+  close(folder);
+  return synced;
+}
+
 }  // namespace
 
 std::string PlatformResolvePath(const char* name) {
@@ -108,16 +137,25 @@ std::FILE* PlatformOpenFile(const char* name, const char* mode) {
   } else if (!Resolve(path, CreatesFile(mode), target)) {
     return nullptr;
   }
-  if (IsDirectory(target)) return nullptr;
-  std::FILE* f = std::fopen(target.c_str(), mode);
-  if (!f) return nullptr;
-  // The name may have been swapped for a folder between the test and the open.
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return f;
+  return OpenFileNotFolder(target, mode);
+}
+
+std::FILE* PlatformOpenExactFile(const char* name, const char* mode) {
+  if (!name || !*name || !mode || !*mode) return nullptr;
+  return OpenFileNotFolder(Slashed(name), mode);
+}
+
+bool PlatformReplaceExactFile(const char* from, const char* to) {
+  if (!from || !*from || !to || !*to) return false;
+  const std::string source = Slashed(from), target = Slashed(to);
+  if (IsDirectory(source) || IsDirectory(target)) return false;
+  return rename(source.c_str(), target.c_str()) == 0 && SyncFolderOf(target);
+}
+
+bool PlatformDeleteExactFile(const char* name) {
+  if (!name || !*name) return false;
+  const std::string path = Slashed(name);
+  return !IsDirectory(path) && unlink(path.c_str()) == 0;
 }
 
 bool PlatformFlushFile(std::FILE* file) {
@@ -172,17 +210,6 @@ BOOL DeleteFileA(const char* path) {
   return unlink(target.c_str()) == 0 ? TRUE : FALSE;
 }
 
-namespace {
-
-// The folder part of a path, "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
   const std::string source = PlatformResolvePath(from);
   if (source.empty() || !to || !*to) return FALSE;
@@ -201,12 +228,6 @@ BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
     if (link(source.c_str(), target.c_str()) != 0) return FALSE;
     unlink(source.c_str());
   }
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder < 0) return FALSE;
-    const bool synced = fsync(folder) == 0;
-    close(folder);
-    if (!synced) return FALSE;
-  }
+  if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncFolderOf(target)) return FALSE;
   return TRUE;
 }

@@ -18,6 +18,17 @@ std::FILE* PlatformOpenFile(const char* name, const char* mode);
 // string when some segment matches nothing.
 std::string PlatformResolvePath(const char* name);
 
+// The user's own files (the profiles), where two names that differ only in
+// letter case are two files: each name is taken exactly as written ('\'
+// still separates folders) and never matched to another one.
+// fopen of that name; a folder never opens as a file.
+std::FILE* PlatformOpenExactFile(const char* name, const char* mode);
+// `from` takes the place of `to`, replacing a file there, and the folder's
+// entry is written to the disk; false when either step fails.
+bool PlatformReplaceExactFile(const char* from, const char* to);
+// Removes that file; false when there is none (a folder is never removed).
+bool PlatformDeleteExactFile(const char* name);
+
 // Flushes the stream and has the system write its bytes to the disk; false
 // when either step fails (a full disk shows here at the latest).
 bool PlatformFlushFile(std::FILE* file);

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -37,8 +38,10 @@ constexpr std::size_t kMaxLine = 4096;
 
 struct Channel {
   int fd = -1;
+  int wake = -1;  // the read end of the end signals' pipe
   bool opened = false;  // the clock is the channel's from then on
   bool free = false;  // running on without waiting
+  bool ending = false;  // an end signal came: no wait any more
   long stepsLeft = 0;
   long frame = 0;
   std::string pending;  // bytes read past the last whole line
@@ -55,6 +58,36 @@ struct Channel {
 Channel& C() {
   static Channel* channel = new Channel;
   return *channel;
+}
+
+// SIGTERM and SIGINT while the channel is open. SDL's own handler only
+// marks a quit for its next event pump, which a wait for the peer never
+// reaches; this one writes a byte that the wait watches, and the window
+// layer takes the quit from the same pipe (TakeEndSignal).
+int g_wakeWrite = -1;
+
+void OnEndSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  const ssize_t written = write(g_wakeWrite, &byte, 1);
+  static_cast<void>(written);  // a full pipe already holds a byte to wake on
+  errno = saved;
+}
+
+// Before SDL starts its events, so that it leaves the two signals to the
+// channel rather than taking them itself.
+void CatchEndSignals() {
+  Channel& c = C();
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  c.wake = ends[0];
+  g_wakeWrite = ends[1];
+  struct sigaction action {};
+  action.sa_handler = &OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
 }
 
 void Drop() {
@@ -80,8 +113,8 @@ void Send(const std::string& line) {
   }
 }
 
-// The next whole line; false when the peer has gone (or, without waiting,
-// when no whole line is there yet).
+// The next whole line; false when the peer has gone, when an end signal
+// has come, or, without waiting, when no whole line is there yet.
 bool ReadLine(std::string& line, bool wait) {
   Channel& c = C();
   for (;;) {
@@ -96,10 +129,17 @@ bool ReadLine(std::string& line, bool wait) {
       Drop();
       return false;
     }
-    pollfd p{c.fd, POLLIN, 0};
-    const int ready = poll(&p, 1, wait ? -1 : 0);
+    if (c.ending) return false;
+    pollfd p[2] = {{c.fd, POLLIN, 0}, {c.wake, POLLIN, 0}};
+    const int ready = poll(p, 2, wait ? -1 : 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return false;
+    if (p[1].revents & POLLIN) {
+      // The program ends as without the channel, running on by itself.
+      c.ending = true;
+      c.free = true;
+      return false;
+    }
     char buffer[1024];
     const ssize_t n = read(c.fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -140,7 +180,7 @@ bool Handle(const std::string& line) {
     long n = 1;
     in >> n;
     c.stepsLeft = n > 0 ? n : 1;
-    c.free = false;
+    c.free = c.ending;
     return true;
   }
   if (word == "free") {
@@ -231,11 +271,25 @@ bool Open() {
   fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
   c.fd = static_cast<int>(fd);
   c.opened = true;
+  CatchEndSignals();
   platformtest::SetClock(&Ticks, kFrequency);
   return true;
 }
 
 bool IsOpen() { return C().opened; }
+
+bool TakeEndSignal() {
+  Channel& c = C();
+  if (c.wake < 0) return false;
+  char bytes[64];
+  bool came = false;
+  while (read(c.wake, bytes, sizeof bytes) > 0) came = true;
+  if (came) {
+    c.ending = true;
+    c.free = true;
+  }
+  return came;
+}
 
 DWORD Milliseconds() {
   return static_cast<DWORD>(g_ticks.load() / (kFrequency / 1000));

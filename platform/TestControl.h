@@ -19,6 +19,10 @@
 //   window          "window TITLE|full|W H|icon W H|cursor C" (see below)
 //   anything else   asked of the program's own handler (SetQueryHandler)
 // Every line but "step" is answered at once, "ok" for input and capture.
+//
+// SIGTERM and SIGINT end the program with its normal close, as without the
+// channel, also while it waits for the peer: the wait ends, and the channel
+// never waits again.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,10 @@ bool Open();
 bool IsOpen();
 // The channel's clock in milliseconds, for timeGetTime.
 DWORD Milliseconds();
+// Whether SIGTERM or SIGINT came since the last call, while the channel was
+// open; the window layer then closes the program as on SDL's quit (SDL
+// leaves the two signals to the channel).
+bool TakeEndSignal();
 
 // Answers a line that the platform does not know; the program's own
 // questions (its panels, its controls). The answer is one line.

@@ -5,9 +5,11 @@
 // share the same queue. Everything runs on the main thread.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,6 +42,8 @@ struct Window {
   SDL_Window* sdl = nullptr;
   SDL_GLContext gl = nullptr;
   int lockFd = -1;
+  // Where the lock was taken: the runtime folder read later may be another.
+  std::string lockPath;
   bool paintPending = false;
   bool destroying = false;
 };
@@ -97,16 +101,45 @@ std::string SanitizeForFileName(const std::string& text) {
   return out;
 }
 
+// The single-instance lock of a class and caption. The runtime folder may
+// be the system's shared one, so the name carries the user id: another
+// user's copy holds a lock of another name.
 std::string LockPath(const std::string& cls, const std::string& caption) {
   std::string name = SanitizeForFileName(cls);
   if (caption != cls) name += "-" + SanitizeForFileName(caption);
-  return PlatformRuntimeFolder() + "/" + name + ".lock";
+  return PlatformRuntimeFolder() + "/" + name + "." + std::to_string(geteuid()) + ".lock";
 }
 
-int TakeLock(const std::string& cls, const std::string& caption) {
-  const std::string path = LockPath(cls, caption);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+// The lock file at the path when it is this user's own: a plain file of
+// this user's with no second name. Anyone may have put something at a
+// place in a shared folder first: a symlink there is never followed, a
+// pipe never waited on, and what is not this user's own is let go, never
+// locked or written (the lock needs no write, so the file is opened for
+// reading only). -1 when there is none, with the reason.
+int OpenOwnLock(const std::string& path, bool create, const char** why) {
+  const int fd = open(path.c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) {
+    *why = errno == ELOOP ? "a symbolic link" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+    close(fd);
+    *why = "not a file of this user's own";
+    return -1;
+  }
+  return fd;
+}
+
+int TakeLock(const std::string& path) {
+  const char* why = nullptr;
+  const int fd = OpenOwnLock(path, true, &why);
+  if (fd < 0) {
+    // The program runs on; only a second copy of it is not kept out.
+    std::fprintf(stderr, "single-instance lock %s not taken: %s\n", path.c_str(), why);
+    return -1;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return -1;
@@ -115,8 +148,8 @@ int TakeLock(const std::string& cls, const std::string& caption) {
 }
 
 bool LockHeldElsewhere(const std::string& cls, const std::string& caption) {
-  const std::string path = LockPath(cls, caption);
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const char* why = nullptr;
+  const int fd = OpenOwnLock(LockPath(cls, caption), false, &why);
   if (fd < 0) return false;
   bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
   if (!held) flock(fd, LOCK_UN);
@@ -334,7 +367,11 @@ void TranslateSdlEvent(const SDL_Event& e) {
 void PumpSdl() {
   State& s = S();
   if (!s.videoOk) return;
-  SDL_Event e;
+  SDL_Event e{};
+  if (testcontrol::TakeEndSignal()) {
+    e.type = SDL_QUIT;
+    TranslateSdlEvent(e);
+  }
   while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
 }
 
@@ -441,7 +478,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* caption, 
   w.proc = cls->second.desc.lpfnWndProc;
   w.style = style;
   w.exStyle = exStyle;
-  w.lockFd = TakeLock(w.className, w.caption);
+  w.lockPath = LockPath(w.className, w.caption);
+  w.lockFd = TakeLock(w.lockPath);
 
   PlatformRequestGlContext();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -502,8 +540,7 @@ BOOL DestroyWindow(HWND h) {
   if (w->gl) SDL_GL_DeleteContext(w->gl);
   if (w->sdl) SDL_DestroyWindow(w->sdl);
   if (w->lockFd >= 0) {
-    const std::string path = LockPath(w->className, w->caption);
-    unlink(path.c_str());
+    unlink(w->lockPath.c_str());
     close(w->lockFd);
   }
   State& s = S();

@@ -1,7 +1,8 @@
 // The built program started as a user starts it, from its own folder on
 // the shipped data, headless: it reaches the main menu with a clean log,
 // SIGTERM ends it through the close path with the player's file written,
-// and the next start reads that file's progress and keeps it.
+// and the next start reads that file's progress and keeps it, also for a
+// stored player whose name is no plain word.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,11 +12,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/Program.h"
+#include "tests/game/ProfileFixture.h"
 #include "tests/support/TestEnv.h"
 
 extern char** environ;
@@ -115,4 +118,31 @@ TEST(Program, OnTheShippedDataItReachesTheMenuAndKeepsTheProgressFromOneStartToT
   EXPECT_EQ(testenv::ReadFile(player), file);
   const std::string again = testenv::ReadFile(apptest::ProgramLogPath());
   EXPECT_EQ(Complaints(again), std::vector<std::string>{}) << again;
+}
+
+// A stored player whose name holds a space, as a common file lists her with
+// her file beside it: the start takes her as she is, with no other player
+// made, and SIGTERM saves both files as they were.
+TEST(Program, APlayerNamedWithASpaceKeepsHerProgressThroughAStartAndSigterm) {
+  const std::string dir = testenv::MakeTempDir("program");
+  const std::string profiles =
+      testenv::ScratchDir() + "/home/Documents/ZELT/Kestrune Puzzle/Profiles";
+  std::filesystem::remove_all(profiles);
+  const FileBytes common = FileBytes::Common(3, 0, {"Anna Maria"});
+  const FileBytes anna = FileBytes::Player(2, {1, 2, 2}, 7);
+  ASSERT_TRUE(testenv::WriteFile(profiles + "/common.dat", common.bytes));
+  ASSERT_TRUE(testenv::WriteFile(profiles + "/Anna Maria.prf", anna.bytes));
+
+  const ProgramRun run = StartToTheMenuAndEnd(dir + "/run.txt");
+  ASSERT_TRUE(run.menu) << run.err;
+  ASSERT_TRUE(run.ended) << run.err;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+  EXPECT_EQ(testenv::ReadFile(profiles + "/common.dat"), common.bytes);
+  EXPECT_EQ(testenv::ReadFile(profiles + "/Anna Maria.prf"), anna.bytes);
+  EXPECT_FALSE(testenv::FileExists(profiles + "/Player.prf"));
+  const std::string log = testenv::ReadFile(apptest::ProgramLogPath());
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  // The first start of another test in this process finds no player.
+  std::filesystem::remove_all(profiles);
 }

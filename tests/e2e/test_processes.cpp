@@ -1,5 +1,6 @@
 // The program as processes meet it: killed at random moments while it saves
-// the profiles, ended by SIGTERM, and started a second time while it runs.
+// the profiles, ended by SIGTERM (also while its test channel waits), and
+// started a second time while it runs.
 // Each run is the real program on a small data set of the tests' own.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "framework/Documents.h"
@@ -151,6 +153,25 @@ TEST_F(Processes, SigtermSavesAndEndsWithZero) {
   int level = -1;
   ASSERT_TRUE(LoadProfiles(&level));
   EXPECT_EQ(level, 4);
+}
+
+// The peer never says a word: the program shows its first frame and waits
+// for a line. SIGTERM still ends it through its close, which saves.
+TEST_F(Processes, SigtermWhileTheChannelWaitsSavesAndEndsWithZero) {
+  Program p;
+  ASSERT_TRUE(p.Start(Exe(), Env()));
+  ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
+  // Only the save at the end can bring these back.
+  std::filesystem::remove(ProfilesIn(docs_) + "/Player.prf");
+  std::filesystem::remove(ProfilesIn(docs_) + "/common.dat");
+  ASSERT_EQ(kill(p.Pid(), SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(p.WaitForEnd(&status)) << p.Errors();
+  ASSERT_TRUE(WIFEXITED(status)) << status << p.Errors();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << p.Errors();
+  int level = -1;
+  ASSERT_TRUE(LoadProfiles(&level));
+  EXPECT_EQ(level, 0);
 }
 
 TEST_F(Processes, ASecondProgramEndsWith255AndLeavesTheFirstsLogAndProfilesAlone) {

@@ -276,61 +276,140 @@ TEST_F(Profiles, ADamagedCommonFileIsRefusedAndNoProgressIsLost) {
   ASSERT_TRUE(Start()->Load());
 }
 
-TEST_F(Profiles, NamesThatAreNoPlainFileNamesAreRefused) {
+// The guard keeps a name inside the folder and a file name there, and
+// nothing more: every other name is a player of its own, kept from one
+// start to the next.
+TEST_F(Profiles, OnlyNamesThatLeaveTheFolderOrFitNoFileNameAreRefused) {
   Profile* p = StartGame();
   const std::string outside = docs_ + "/ZELT/Kestrune Puzzle/x.prf";
-  for (const char* name : {"../x", "a/b", "..", "a\\b", "", "a b", "a.b", "\xC3\xA9"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(p->CreateProfile(name), Profile::PROFILE_NAME_REFUSED);
-    EXPECT_EQ(LogLines().back(), std::string("Profile name refused:") + name);
+  const std::string longest(Profile::kMaxNameBytes, 'n');
+  struct Case {
+    std::string name;
+    bool refused;
+    std::string logged;  // the refusal's line shows the name so
+  } cases[] = {
+      {"", true, ""},
+      {"../x", true, "../x"},
+      {"a/b", true, "a/b"},
+      {"a\\b", true, "a\\b"},
+      {".", true, "."},
+      {"..", true, ".."},
+      {"a\tb", true, "a?b"},
+      {"a\nb", true, "a?b"},
+      {"\x1F", true, "?"},
+      {"\x7F", true, "?"},
+      {longest + "n", true, longest + "n"},
+      {"Anna Maria", false, ""},
+      {"player", false, ""},
+      {"a.b", false, ""},
+      {"...", false, ""},
+      {".hidden", false, ""},
+      {"x.", false, ""},
+      {"\xC3\xA9t\xC3\xA9", false, ""},
+      {"\x80\xFF", false, ""},
+      {"-", false, ""},
+      {"~", false, ""},
+      {"%s%n", false, ""},
+      {longest, false, ""},
+  };
+  Names kept{"Player"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused) {
+      EXPECT_EQ(p->CreateProfile(c.name.c_str()), Profile::PROFILE_NAME_REFUSED);
+      EXPECT_EQ(LogLines().back(), "Profile name refused:" + c.logged);
+      continue;
+    }
+    EXPECT_EQ(p->CreateProfile(c.name.c_str()), Profile::PROFILE_MADE);
+    EXPECT_STREQ(p->GetCurrentName(), c.name.c_str());
+    EXPECT_EQ(Read(c.name + ".prf").size(), 176u);
+    kept.push_back(c.name);
   }
   EXPECT_EQ(p->CreateProfile(nullptr), Profile::PROFILE_NAME_REFUSED);
-  EXPECT_EQ(ListOf(p), (Names{"Player"}));
+  EXPECT_EQ(ListOf(p), kept);
   EXPECT_FALSE(testenv::FileExists(outside));
-  EXPECT_EQ(p->CreateProfile("Player_2"), Profile::PROFILE_MADE);
 
-  // Such a name in the common file drops that player, even where a file of
-  // that name is there to be found.
-  ASSERT_TRUE(testenv::WriteFile(outside, FileBytes::Player(9, {}, 0).bytes));
-  Write("common.dat", FileBytes::Common(4, 1, {"Player", "../x", "Player_2"}));
+  // The next start keeps every one of them, each with its own file.
   p = Start();
   ASSERT_TRUE(p->Load());
-  EXPECT_EQ(ListOf(p), (Names{"Player", "Player_2"}));
-  EXPECT_EQ(p->GetCurrentIndex(), 0);
-  EXPECT_EQ(p->DeleteProfile(1), Profile::PROFILE_MADE);
-  EXPECT_TRUE(testenv::FileExists(outside));
+  EXPECT_EQ(ListOf(p), kept);
+  for (int i = 0; i < p->GetProfileCount(); ++i) {
+    SCOPED_TRACE(p->GetName(i));
+    EXPECT_EQ(p->SelectProfile(i), Profile::PROFILE_MADE);
+    EXPECT_EQ(p->GetCurrentId(), i + 1);
+  }
 }
 
-// File names are blind to letter case: a second player "player" would read,
-// save over and delete the file of "Player".
-TEST_F(Profiles, NamesThatDifferOnlyInLetterCaseAreOnePlayer) {
+// A listed name that would reach outside the folder, or that a NUL cuts to
+// another name, is dropped with a line; the file it names is left alone,
+// and the players beside it keep their progress.
+TEST_F(Profiles, ARefusedListedNameIsLoggedAndItsFileLeftAlone) {
+  const std::string outside = docs_ + "/ZELT/Kestrune Puzzle/x.prf";
+  const FileBytes stray = FileBytes::Player(9, {}, 0);
+  ASSERT_TRUE(testenv::WriteFile(outside, stray.bytes));
+  // What "B\0ob" would open, were its NUL let through.
+  Write("B", FileBytes::Player(8, {}, 0));
+  Write("Bob.prf", FileBytes::Player(2, {1, 2, 2}, 3));
+  const std::string cut("B\0ob", 4);
+  Write("common.dat", FileBytes::Common(10, 1, {"../x", "Bob", cut}));
+
+  Profile* p = Start();
+  ASSERT_TRUE(p->Load());
+  EXPECT_EQ(ListOf(p), (Names{"Bob"}));
+  EXPECT_STREQ(p->GetCurrentName(), "Bob");
+  EXPECT_EQ(p->GetCurrentId(), 2);
+  EXPECT_EQ(Current()->GetCurrentLevel(), 3);
+  EXPECT_EQ(Current()->GetLevelState(2), 2u);
+  EXPECT_EQ(LogLines(), (Names{"Profile name refused:../x", "Profile name refused:B?ob"}));
+  EXPECT_EQ(Read("common.dat"), FileBytes::Common(10, 0, {"Bob"}).bytes);
+  EXPECT_EQ(testenv::ReadFile(outside), stray.bytes);
+  EXPECT_EQ(Read("B"), FileBytes::Player(8, {}, 0).bytes);
+
+  // Deleting the player who is left touches no other file.
+  EXPECT_EQ(p->DeleteProfile(0), Profile::PROFILE_LAST_DELETED);
+  EXPECT_EQ(testenv::ReadFile(outside), stray.bytes);
+  EXPECT_TRUE(testenv::FileExists(File("B")));
+}
+
+// The folder tells letter case apart, so names that differ only in case
+// are two players with two files, each with progress of its own.
+TEST_F(Profiles, NamesThatDifferOnlyInLetterCaseAreTwoPlayers) {
   Profile* p = StartGame();
   Current()->SetLevelState(3, 2);
   ASSERT_TRUE(p->Save());
-  ASSERT_EQ(p->CreateProfile("Ann"), Profile::PROFILE_MADE);
-  const std::string player = Read("Player.prf"), common = Read("common.dat");
-  struct Case {
-    const char* name;
-    const char* selected;
-  } cases[] = {{"player", "Player"}, {"aNN", "Ann"}, {"PLAYER", "Player"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(p->CreateProfile(c.name), Profile::PROFILE_EXISTS);
-    EXPECT_STREQ(p->GetCurrentName(), c.selected);
-  }
-  EXPECT_EQ(ListOf(p), (Names{"Player", "Ann"}));
-  EXPECT_EQ(Current()->GetLevelState(3), 2u);
+  const std::string player = Read("Player.prf");
+  ASSERT_EQ(p->CreateProfile("player"), Profile::PROFILE_MADE);
+  EXPECT_EQ(p->CreateProfile("PLAYER"), Profile::PROFILE_MADE);
+  Current()->SetCurrentLevel(6);
+  ASSERT_TRUE(p->Save());
+  EXPECT_EQ(p->CreateProfile("player"), Profile::PROFILE_EXISTS);
+  EXPECT_EQ(p->GetCurrentIndex(), 1);
   EXPECT_EQ(Read("Player.prf"), player);
-  EXPECT_EQ(Read("common.dat"), common);
-  EXPECT_EQ(p->CreateProfile("Player1"), Profile::PROFILE_MADE);
+  EXPECT_EQ(Read("player.prf"), FileBytes::Player(2, {}, 0).bytes);
+  EXPECT_EQ(Read("PLAYER.prf"), FileBytes::Player(3, {}, 6).bytes);
 
-  // Such a name in the common file is dropped after the first of them.
-  Write("common.dat", FileBytes::Common(5, 2, {"Player", "Ann", "player", "Player1"}));
+  // A common file that lists them keeps all three, each with its record.
   p = Start();
   ASSERT_TRUE(p->Load());
-  EXPECT_EQ(ListOf(p), (Names{"Player", "Ann", "Player1"}));
-  EXPECT_STREQ(p->GetCurrentName(), "Player");
-  EXPECT_EQ(Current()->GetLevelState(3), 2u);
+  EXPECT_EQ(ListOf(p), (Names{"Player", "player", "PLAYER"}));
+  EXPECT_STREQ(p->GetCurrentName(), "PLAYER");
+  struct Case {
+    int index;
+    std::uint32_t level3;
+    int current;
+  } cases[] = {{0, 2, 0}, {1, 1, 0}, {2, 1, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    ASSERT_EQ(p->SelectProfile(c.index), Profile::PROFILE_MADE);
+    EXPECT_EQ(p->GetCurrentId(), c.index + 1);
+    EXPECT_EQ(Current()->GetLevelState(3), c.level3);
+    EXPECT_EQ(Current()->GetCurrentLevel(), c.current);
+  }
+  // Deleting one whose file has gone meanwhile deletes no other's.
+  ASSERT_TRUE(std::filesystem::remove(File("player.prf")));
+  EXPECT_EQ(p->DeleteProfile(1), Profile::PROFILE_MADE);
+  EXPECT_EQ(Read("Player.prf"), player);
+  EXPECT_TRUE(testenv::FileExists(File("PLAYER.prf")));
 }
 
 TEST_F(Profiles, ADamagedPlayerFileKeepsItsIdAndLoadsAsANewRecord) {

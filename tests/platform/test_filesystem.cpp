@@ -1,4 +1,5 @@
-// Opening files with either separator and without regard to letter case.
+// Opening files with either separator and without regard to letter case,
+// and the exact-name operations of the user's own files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,4 +85,38 @@ TEST(FileSystem, MovingAndDeletingFilesFindThemLikeOpening) {
   EXPECT_FALSE(DeleteFileA((dir + "/P/fresh").c_str()));
   EXPECT_FALSE(DeleteFileA((dir + "/P").c_str()));
   EXPECT_TRUE(testenv::FileExists(dir + "/P/old.prf"));
+}
+
+// The profiles' own operations: a name that differs from a file's only in
+// letter case is another file, read, written, replaced and deleted as such.
+TEST(FileSystem, ExactNamesNeverReachAFileOfAnotherCase) {
+  const std::string dir = testenv::MakeTempDir("fs");
+  ASSERT_TRUE(testenv::WriteFile(dir + "/P/Ann.prf", "Ann"));
+  ASSERT_TRUE(testenv::WriteFile(dir + "/P/Ann.prf.new", "Ann's unfinished"));
+  EXPECT_EQ(PlatformOpenExactFile((dir + "/P/ann.prf").c_str(), "rb"), nullptr);
+  EXPECT_EQ(PlatformOpenExactFile((dir + "/p/Ann.prf").c_str(), "rb"), nullptr);
+
+  std::FILE* f = PlatformOpenExactFile((dir + "/P/ann.prf.new").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("ann", f);
+  std::fclose(f);
+  EXPECT_TRUE(PlatformReplaceExactFile((dir + "/P/ann.prf.new").c_str(),
+                                       (dir + "\\P\\ann.prf").c_str()));
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/ann.prf"), "ann");
+  EXPECT_FALSE(testenv::FileExists(dir + "/P/ann.prf.new"));
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/Ann.prf"), "Ann");
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/Ann.prf.new"), "Ann's unfinished");
+  EXPECT_FALSE(PlatformReplaceExactFile((dir + "/P/ANN.prf.new").c_str(), (dir + "/P/x").c_str()));
+  EXPECT_FALSE(PlatformReplaceExactFile((dir + "/P/ann.prf").c_str(), (dir + "/P").c_str()));
+
+  f = PlatformOpenExactFile((dir + "\\P\\ann.prf").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Read(f), "ann");
+  EXPECT_EQ(PlatformOpenExactFile((dir + "/P").c_str(), "rb"), nullptr);
+
+  EXPECT_FALSE(PlatformDeleteExactFile((dir + "/P/ANN.prf").c_str()));
+  EXPECT_TRUE(PlatformDeleteExactFile((dir + "/P/ann.prf").c_str()));
+  EXPECT_FALSE(testenv::FileExists(dir + "/P/ann.prf"));
+  EXPECT_EQ(testenv::ReadFile(dir + "/P/Ann.prf"), "Ann");
+  EXPECT_FALSE(PlatformDeleteExactFile((dir + "/P").c_str()));
 }

@@ -1,13 +1,22 @@
 // The window layer: creation messages, the queue, SDL events translated into
 // the messages the window procedure expects, and the single-instance lock.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "platform/TestHooks.h"
 #include "platform/Win32.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -238,6 +247,185 @@ TEST_F(WindowTest, DestroySendsDestroyAndReleasesTheInstanceLock) {
   DestroyWindow(window);
   EXPECT_NE(Last(WM_DESTROY), nullptr);
   EXPECT_EQ(FindWindowA("KesWindowTest", "KesWindowTest"), nullptr);
+}
+
+// --- the single-instance lock ---
+
+namespace {
+
+constexpr const char* kLockClass = "KesLockTest";
+
+// Whether some process holds the lock of the file at the path: another
+// open of it cannot lock it. A symlink is not followed.
+bool IsLocked(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return locked;
+}
+
+// What is at the path, to tell that nothing there changed.
+std::string Describe(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "none";
+  std::string d = "uid " + std::to_string(st.st_uid) + ", links " + std::to_string(st.st_nlink) +
+                  ", mode " + std::to_string(st.st_mode);
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    d += ", to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+  } else if (S_ISREG(st.st_mode)) {
+    d += ", bytes " + testenv::ReadFile(path);
+  }
+  return d;
+}
+
+HWND MakeLockWindow(const char* name) {
+  return CreateWindowExA(0, name, name, 0x96CA0000u, 10, 10, 64, 48, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+}  // namespace
+
+// The runtime folder stands for the system's shared one here: anyone may
+// put files into it. What another user put there, whatever it is, neither
+// keeps this user's program out nor is taken, followed or written by it;
+// only this user's own copy keeps it out.
+TEST(InstanceLock, OnlyAPlainFileOfThisUsersOwnUnderTheirIdIsTheirLock) {
+  const std::string shared = testenv::MakeTempDir("shared");
+  const std::string elsewhere = testenv::MakeTempDir("elsewhere");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+  const std::string own = shared + "/" + kLockClass + "." + std::to_string(geteuid()) + ".lock";
+  const std::string victim = elsewhere + "/victim";
+  const std::string throughLink = elsewhere + "/made-through-a-link";
+  // Files of another user can be made only by root.
+  const bool root = geteuid() == 0;
+  constexpr uid_t kOther = 4321;
+
+  std::vector<int> held;  // the locks another program holds
+  auto hold = [&](const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << path;
+    held.push_back(fd);
+  };
+  auto release = [&] {
+    for (int fd : held) close(fd);
+    held.clear();
+  };
+  auto othersFile = [&](const std::string& path) {
+    ASSERT_TRUE(testenv::WriteFile(path, "another user's"));
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+    bool needsRoot;
+    bool keptOut;  // FindWindowA tells of another copy
+    bool taken;    // the window holds the lock at this user's name
+  } cases[] = {
+      {"nothing there", [] {}, false, false, true},
+      {"this user's lock of an ended copy", [&] { ASSERT_TRUE(testenv::WriteFile(own, "")); },
+       false, false, true},
+      {"this user's other copy holding it",
+       [&] {
+         ASSERT_TRUE(testenv::WriteFile(own, ""));
+         hold(own);
+       },
+       false, true, false},
+      {"another user's copy holding its lock, under its id and under no id",
+       [&] {
+         for (const std::string& name : {std::string(kLockClass) + "." + std::to_string(kOther),
+                                         std::string(kLockClass)}) {
+           othersFile(shared + "/" + name + ".lock");
+           hold(shared + "/" + name + ".lock");
+         }
+       },
+       true, false, true},
+      {"another user's file, held, under this user's name",
+       [&] {
+         othersFile(own);
+         hold(own);
+       },
+       true, false, false},
+      {"a symlink to a held file of this user's",
+       [&] {
+         ASSERT_EQ(symlink(victim.c_str(), own.c_str()), 0);
+         hold(victim);
+       },
+       false, false, false},
+      {"a symlink to no file",
+       [&] { ASSERT_EQ(symlink(throughLink.c_str(), own.c_str()), 0); }, false, false, false},
+      {"a second name of a file of this user's",
+       [&] { ASSERT_EQ(link(victim.c_str(), own.c_str()), 0); }, false, false, false},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(own.c_str(), 0666), 0); }, false, false, false},
+  };
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = kLockClass;
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root) continue;
+    release();
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(testenv::WriteFile(victim, "this user's own"));
+    std::filesystem::remove(throughLink);
+    ASSERT_NO_FATAL_FAILURE(c.place());
+    const std::string there = Describe(own), victimBefore = Describe(victim);
+
+    EXPECT_EQ(FindWindowA(kLockClass, kLockClass) != nullptr, c.keptOut);
+    if (c.keptOut) continue;
+    testing::internal::CaptureStderr();
+    HWND w = MakeLockWindow(kLockClass);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_NE(w, nullptr);
+    // Running without the lock is said in one line.
+    EXPECT_EQ(errors.rfind("single-instance lock " + own + " not taken: ", 0) == 0, !c.taken)
+        << errors;
+    EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // Only the window's own lock is left.
+    release();
+    EXPECT_EQ(IsLocked(own), c.taken);
+    EXPECT_FALSE(IsLocked(victim));
+    if (c.taken) {
+      struct stat st;
+      ASSERT_EQ(lstat(own.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, geteuid());
+    }
+    DestroyWindow(w);
+    EXPECT_EQ(Describe(own), c.taken ? "none" : there);
+    EXPECT_EQ(Describe(victim), victimBefore);
+    EXPECT_EQ(Describe(throughLink), "none");
+  }
+  release();
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+  // Without a runtime folder or TMPDIR the lock goes to /tmp, under this
+  // user's id (a class of this process's own, since /tmp is everyone's).
+  const std::string tmpdir = std::getenv("TMPDIR");
+  const std::string name = std::string(kLockClass) + "-" + std::to_string(getpid());
+  wc.lpszClassName = name.c_str();
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("TMPDIR");
+  HWND w = MakeLockWindow(name.c_str());
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv("TMPDIR", tmpdir.c_str(), 1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(IsLocked("/tmp/" + name + "." + std::to_string(geteuid()) + ".lock"));
+  DestroyWindow(w);
+  EXPECT_EQ(Describe("/tmp/" + name + "." + std::to_string(geteuid()) + ".lock"), "none");
+  UnregisterClassA(name.c_str(), nullptr);
+  UnregisterClassA(kLockClass, nullptr);
 }
 
 TEST(WindowCursor, MonochromeCursorsAreMade) {
