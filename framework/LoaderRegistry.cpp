@@ -4,6 +4,11 @@
 
 namespace {
 LoaderRegistry* g_registry = nullptr;
+
+// Every LoaderRegistration, oldest first. Constant-initialised, so the list
+// stands before any static initialiser of any file adds to it.
+LoaderRegistration* g_firstRegistration = nullptr;
+LoaderRegistration* g_lastRegistration = nullptr;
 }  // namespace
 
 void LoaderRegistry::Register(const char* name, LoaderCreator creator) {
@@ -26,6 +31,10 @@ LoaderRegistry* CreateLoaderRegistry() {
     SingletonDestroyList* list = SingletonDestroyList::GetOrCreate();
     g_registry = new LoaderRegistry();
     list->Register(&DestroyLoaderRegistry);
+    // In the order made, so that of two registrations of one name the later
+    // wins here as it did at start-up.
+    for (const LoaderRegistration* r = g_firstRegistration; r; r = r->next_)
+      g_registry->Register(r->name_, r->creator_);
   }
   return g_registry;
 }
@@ -35,6 +44,13 @@ LoaderRegistry* GetLoaderRegistry() { return g_registry ? g_registry : CreateLoa
 void DestroyLoaderRegistry() {
   delete g_registry;
   g_registry = nullptr;
+}
+
+LoaderRegistration::LoaderRegistration(const char* name, LoaderCreator creator)
+    : name_(name), creator_(creator) {
+  (g_lastRegistration ? g_lastRegistration->next_ : g_firstRegistration) = this;
+  g_lastRegistration = this;
+  RegisterLoader(name, creator);
 }
 
 void RegisterLoader(const char* name, LoaderCreator creator) {

@@ -5,19 +5,13 @@
 #include "render/device/Gfx.h"
 #include "render/text/gfxFont.h"
 
-namespace {
-struct Registration {
-  Registration() {
-    RegisterFontLoad();
-    RegisterLetterLoad();
-  }
-} s_registration;
-}  // namespace
-
 ILoadable* CreateFontLoad() { return new FontLoad; }
 ILoadable* CreateLetterLoad() { return new LetterLoad; }
-void RegisterFontLoad() { RegisterLoader("Font", &CreateFontLoad); }
-void RegisterLetterLoad() { RegisterLoader("Letter", &CreateLetterLoad); }
+
+namespace {
+LoaderRegistration s_font("Font", &CreateFontLoad);
+LoaderRegistration s_letter("Letter", &CreateLetterLoad);
+}  // namespace
 
 void FontLoad::Load(IData*, IElementLoad* element) {
   Gfx* gfx = Gfx::Instance();

@@ -32,8 +32,6 @@ class LetterLoad : public ILoadable {
   void Load(IData* parent, IElementLoad* element) override;
 };
 
+// Registered under "Font" and "Letter" by static initialisers.
 ILoadable* CreateFontLoad();
 ILoadable* CreateLetterLoad();
-// Run from the loaders' static initialisers.
-void RegisterFontLoad();
-void RegisterLetterLoad();

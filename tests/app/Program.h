@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,11 @@ constexpr std::chrono::seconds kEndLimit{30};
 inline std::string ProgramLogPath() {
   return testenv::ScratchDir() + "/home/Documents/ZELT/Kestrune Puzzle/Kestrune Puzzle_log.txt";
 }
+
+// Called before a start: the private home is the process's, so the log of
+// an earlier case's start is still there, and a wait for one of its lines
+// would be over before this start has written any.
+inline void RemoveProgramLog() { std::remove(ProgramLogPath().c_str()); }
 
 // Waits up to the given time; true with the status when the child ended.
 inline bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {

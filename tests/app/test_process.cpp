@@ -49,6 +49,7 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 TEST(Process, SecondInstanceIsRefusedAndSigtermClosesTheFirst) {
+  apptest::RemoveProgramLog();
   Child first = Start();
   ASSERT_GT(first.pid, 0);
   const apptest::KillOnLeave firstGuard(first.pid);

@@ -17,6 +17,7 @@ extern char** environ;
 namespace {
 
 pid_t StartProgram() {
+  apptest::RemoveProgramLog();
   pid_t pid = -1;
   const std::string exe = testenv::ExePath();
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};

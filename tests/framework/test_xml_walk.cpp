@@ -8,6 +8,7 @@
 #include "framework/Application.h"
 #include "framework/LoaderRegistry.h"
 #include "framework/Log.h"
+#include "framework/Singleton.h"
 #include "framework/XMLDocumentLoad.h"
 #include "framework/XMLElementLoad.h"
 #include "tests/framework/PackFixture.h"
@@ -69,6 +70,10 @@ ILoadable* CreateSecond() {
   Events().push_back("second factory");
   return new RecordingLoader();
 }
+// Two static registrations of one name: the later one wins, also in a
+// registry made again from them.
+LoaderRegistration s_staticFirst("StaticTwice", &CreateFirst);
+LoaderRegistration s_staticSecond("StaticTwice", &CreateSecond);
 
 class XmlWalk : public PackFixture {
  protected:
@@ -210,6 +215,26 @@ TEST_F(XmlWalk, ALoaderRegisteredInAnotherFileIsInTheRegistry) {
   ASSERT_NE(FindLoaderCreator("ElsewhereElement"), nullptr);
   ASSERT_TRUE(LoadText("<ElsewhereElement id=\"e\"/>"));
   EXPECT_EQ(walked_, (Lines{"load e<-", "end e<-"}));
+}
+
+TEST(LoaderRegistry, TheDestroyListTakesItAndItComesBackWithEveryStaticRegistration) {
+  // Counted in a registry made after a teardown, whatever earlier cases of
+  // this process added to the first one.
+  SingletonDestroyList::GetOrCreate()->DestroyAll();
+  const std::size_t registered = GetLoaderRegistry()->Count();
+  RegisterLoader("MadeAtRunTime", &CreateFirst);
+  UnregisterLoader("ElsewhereElement");
+  SingletonDestroyList::GetOrCreate()->DestroyAll();
+
+  // Registered by static initialisers of this binary's own files and of
+  // the engine's libraries.
+  for (const char* name : {"ElsewhereElement", "Level", "Panel", "Sound", "Model", "Font", "Letter"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(FindLoaderCreator(name), nullptr);
+  }
+  EXPECT_EQ(FindLoaderCreator("StaticTwice"), &CreateSecond);
+  EXPECT_EQ(FindLoaderCreator("MadeAtRunTime"), nullptr);
+  EXPECT_EQ(GetLoaderRegistry()->Count(), registered);
 }
 
 TEST_F(XmlWalk, UserDataReachesEveryLoader) {

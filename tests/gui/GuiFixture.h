@@ -72,6 +72,13 @@ class GuiTest : public gfxtest::GfxFixture {
     Singleton<Mouse>::Replace(mouse);
     clock.Settle();
     app->SetActive(true);
+    // The global pause, the panels' music stack and the captured control
+    // belong to the process, not to a singleton the teardown takes: each
+    // case starts from them as the program does.
+    while (GetGlobalPauseCounter() > 1) SetGlobalPause(false);
+    if (GetGlobalPauseCounter() < 1) SetGlobalPause(true);
+    GetMusicStack().clear();
+    SetCapturedControl(nullptr);
     Functors::Instance()->Initialize();
   }
   void TearDown() override {

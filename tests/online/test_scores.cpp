@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/online/OnlineFixture.h"
+#include "tests/support/RunTool.h"
+#include "tests/support/TestEnv.h"
 
 namespace onlinetest {
 namespace {
@@ -463,9 +466,19 @@ TEST_F(Scores, WithoutAClientEveryOperationAnswersNothing) {
 }
 
 TEST_F(Scores, TheClientSaysWhenItIsMadeAndDestroyed) {
-  // Read at the first debug line of the process; each case runs as a
-  // process of its own, and nothing before this writes one.
-  setenv("KES_DEBUG_OUTPUT", "1", 1);
+  // The traces are switched on by the variable as it stands at a process's
+  // first trace, which an earlier case of this process may have written:
+  // without it, the case runs again alone, in a process started with it.
+  if (!std::getenv("KES_DEBUG_OUTPUT")) {
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string output = testenv::MakeTempDir("alone") + "/output.txt";
+    EXPECT_EQ(testenv::RunTool({"/proc/self/exe", std::string("--gtest_filter=") +
+                                                      self->test_suite_name() + "." + self->name()},
+                               {"KES_DEBUG_OUTPUT=1"}, output),
+              0)
+        << testenv::ReadFile(output);
+    return;
+  }
   ::testing::internal::CaptureStderr();
   OnlineScores::Instance()->Connect("127.0.0.1", kPath, kBirthmark);
   OnlineScores::Instance()->Connect("127.0.0.1", kPath, kBirthmark);

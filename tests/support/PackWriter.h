@@ -1,15 +1,21 @@
-// Writes data packs for tests, fuzz seeds and benchmarks: a Huffman code
-// built from the names and the coded contents, the code tree in pre-order,
-// the entry records, then the contents; optionally appended to other bytes
-// behind the pack marker.
+// Writes data packs for tests, fuzz seeds, benchmarks and the pack tool: a
+// Huffman code built from the names and the coded contents, the code tree in
+// pre-order, the entry records, then the contents; optionally appended to
+// other bytes behind the pack marker. The contents are only counted and
+// read, never copied, so a pack of large files takes little more memory
+// than the files.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <queue>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testpack {
@@ -52,12 +58,19 @@ inline std::string PackBits(const std::string& bits) {
   return out;
 }
 
+// How often each byte value occurs in a text.
+using ByteCounts = std::array<std::uint64_t, 256>;
+
+inline void CountBytes(const std::string& text, ByteCounts& counts) {
+  for (unsigned char c : text) ++counts[c];
+}
+
 class HuffmanCode {
  public:
   // A code for the bytes of `text`; at least two leaves, so the tree is full.
-  explicit HuffmanCode(const std::string& text) {
-    std::uint64_t freq[256] = {};
-    for (unsigned char c : text) ++freq[c];
+  explicit HuffmanCode(const std::string& text) : HuffmanCode(Counted(text)) {}
+  // The same code, from how often each byte occurs.
+  explicit HuffmanCode(const ByteCounts& freq) {
     std::vector<int> present;
     for (int s = 0; s < 256; ++s)
       if (freq[s]) present.push_back(s);
@@ -105,8 +118,48 @@ class HuffmanCode {
     return bits;
   }
   const std::string& CodeOf(unsigned char c) const { return codes_.at(c); }
+  // The bits the counted bytes take coded; each of them must have a code.
+  std::uint64_t BitCount(const ByteCounts& counts) const {
+    std::uint64_t bits = 0;
+    for (int c = 0; c < 256; ++c)
+      if (counts[static_cast<std::size_t>(c)])
+        bits += counts[static_cast<std::size_t>(c)] * CodeOf(static_cast<unsigned char>(c)).size();
+    return bits;
+  }
+  // The text coded into `out`, bits least significant first, as PackBits
+  // lays out Bits(text), a piece at a time: a text of any size is coded
+  // without a copy of it.
+  void Write(const std::string& text, std::ostream& out) const {
+    const std::string* codes[256] = {};
+    for (const auto& [symbol, code] : codes_) codes[symbol] = &code;
+    constexpr std::size_t kPiece = 1 << 16;
+    std::string piece;
+    piece.reserve(kPiece);
+    unsigned byte = 0;
+    int filled = 0;
+    for (unsigned char c : text) {
+      for (char bit : *codes[c]) {
+        if (bit == '1') byte |= 1u << filled;
+        if (++filled < 8) continue;
+        piece.push_back(static_cast<char>(byte));
+        byte = 0;
+        filled = 0;
+        if (piece.size() == kPiece) {
+          out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+          piece.clear();
+        }
+      }
+    }
+    if (filled) piece.push_back(static_cast<char>(byte));
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  }
 
  private:
+  static ByteCounts Counted(const std::string& text) {
+    ByteCounts counts{};
+    CountBytes(text, counts);
+    return counts;
+  }
   struct Node {
     int left, right, symbol;
   };
@@ -143,54 +196,33 @@ class PackWriter {
     long long bitsOverride = -1;
   };
 
-  Entry& Add(const std::string& path, const std::string& data, bool compressed = false) {
-    entries_.push_back(Entry{path, data, compressed, -1});
+  // The contents are kept, not copied, when they are handed over.
+  Entry& Add(std::string path, std::string data, bool compressed = false) {
+    entries_.push_back(Entry{std::move(path), std::move(data), compressed, -1});
     return entries_.back();
   }
 
-  // The pack bytes; offsets are relative to the pack's first byte.
+  // The pack to `out`: offsets are relative to its first byte. The
+  // contents go out from the entries as they are, coded a piece at a time.
+  void Write(std::ostream& out) const {
+    const Layout layout = Lay();
+    out.write(layout.head.data(), static_cast<std::streamsize>(layout.head.size()));
+    for (const Entry& e : entries_) {
+      if (e.compressed)
+        layout.code.Write(e.data, out);
+      else
+        out.write(e.data.data(), static_cast<std::streamsize>(e.data.size()));
+    }
+  }
+  // The bytes Write gives.
+  std::uint64_t Size() const {
+    const Layout layout = Lay();
+    return layout.head.size() + layout.bodyBytes;
+  }
+  // The pack bytes.
   std::string Build() const {
-    std::string alphabet;
-    for (const Entry& e : entries_) {
-      alphabet += e.path;
-      if (e.compressed) alphabet += e.data;
-    }
-    const HuffmanCode code(alphabet);
-
-    struct Coded {
-      std::string nameBits, body;
-      std::uint32_t size;
-    };
-    std::vector<Coded> coded;
-    std::size_t recordBytes = 0;
-    for (const Entry& e : entries_) {
-      Coded c;
-      c.nameBits = code.Bits(e.path);
-      if (e.compressed) {
-        const std::string bits = code.Bits(e.data);
-        c.body = PackBits(bits);
-        c.size = e.bitsOverride >= 0 ? static_cast<std::uint32_t>(e.bitsOverride)
-                                     : static_cast<std::uint32_t>(bits.size());
-      } else {
-        c.body = e.data;
-        c.size = static_cast<std::uint32_t>(e.data.size());
-      }
-      recordBytes += 4 + (c.nameBits.size() + 7) / 8 + 12;
-      coded.push_back(std::move(c));
-    }
-    const std::string tree = code.TreeBytes();
-    Bytes out;
-    out.Raw("kpack\x01\x02\x03").U32(static_cast<std::uint32_t>(entries_.size())).Raw(tree).U32(0xA5A5A5A5u);
-    std::uint32_t offset = static_cast<std::uint32_t>(out.size() + recordBytes);
-    for (std::size_t i = 0; i < coded.size(); ++i) {
-      out.U32(static_cast<std::uint32_t>(coded[i].nameBits.size()))
-          .Raw(PackBits(coded[i].nameBits))
-          .U32(entries_[i].compressed ? 1 : 0)
-          .U32(offset)
-          .U32(coded[i].size);
-      offset += static_cast<std::uint32_t>(coded[i].body.size());
-    }
-    for (const Coded& c : coded) out.Raw(c.body);
+    std::ostringstream out;
+    Write(out);
     return out.str();
   }
 
@@ -200,6 +232,67 @@ class PackWriter {
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
+  // The code, the header up to the first contents (the code tree and the
+  // entry records), and what the contents take behind it.
+  struct Layout {
+    HuffmanCode code;
+    std::string head;
+    std::uint64_t bodyBytes = 0;
+  };
+
+  // From the byte counts alone: the code is built from the names and the
+  // coded contents, and a coded entry's bit count follows from its counts.
+  Layout Lay() const {
+    ByteCounts alphabet{};
+    std::vector<ByteCounts> counts(entries_.size(), ByteCounts{});
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      CountBytes(entries_[i].path, alphabet);
+      if (!entries_[i].compressed) continue;
+      CountBytes(entries_[i].data, counts[i]);
+      for (std::size_t c = 0; c < 256; ++c) alphabet[c] += counts[i][c];
+    }
+    Layout layout{HuffmanCode(alphabet), std::string(), 0};
+    const HuffmanCode& code = layout.code;
+
+    struct Record {
+      std::string nameBits;
+      std::uint32_t size;
+      std::uint64_t bodyBytes;
+    };
+    std::vector<Record> records;
+    std::size_t recordBytes = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      Record r;
+      r.nameBits = code.Bits(e.path);
+      if (e.compressed) {
+        const std::uint64_t bits = code.BitCount(counts[i]);
+        r.size = e.bitsOverride >= 0 ? static_cast<std::uint32_t>(e.bitsOverride)
+                                     : static_cast<std::uint32_t>(bits);
+        r.bodyBytes = (bits + 7) / 8;
+      } else {
+        r.size = static_cast<std::uint32_t>(e.data.size());
+        r.bodyBytes = e.data.size();
+      }
+      recordBytes += 4 + (r.nameBits.size() + 7) / 8 + 12;
+      records.push_back(std::move(r));
+    }
+    Bytes out;
+    out.Raw("kpack\x01\x02\x03").U32(static_cast<std::uint32_t>(entries_.size())).Raw(code.TreeBytes()).U32(0xA5A5A5A5u);
+    std::uint64_t offset = out.size() + recordBytes;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      out.U32(static_cast<std::uint32_t>(records[i].nameBits.size()))
+          .Raw(PackBits(records[i].nameBits))
+          .U32(entries_[i].compressed ? 1 : 0)
+          .U32(static_cast<std::uint32_t>(offset))
+          .U32(records[i].size);
+      offset += records[i].bodyBytes;
+    }
+    layout.head = out.str();
+    layout.bodyBytes = offset - layout.head.size();
+    return layout;
+  }
+
   std::vector<Entry> entries_;
 };
 

@@ -1,7 +1,9 @@
 // The pack tool: the program's file layer finds every file of the folder in
 // the pack it writes, coded where that is smaller, and finds a pack it
 // appends behind any program, whatever bytes the program ends in.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -33,10 +35,18 @@ std::string Text(std::size_t repeats) {
   return s;
 }
 
-// The tool run on the folder; its exit code.
-int RunTool(std::vector<std::string> args) {
+// The tool run on the folder; its exit code. What it says goes to `output`.
+int RunTool(std::vector<std::string> args, const std::string& output = "/dev/null") {
   args.insert(args.begin(), KES_PACK_TOOL);
-  return testenv::RunTool(args);
+  return testenv::RunTool(args, {}, output);
+}
+
+// A file of that size that takes no room on the disk, and no time to make.
+bool MakeSparseFile(const std::string& path, std::uint64_t size) {
+  const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const bool sized = ftruncate(fd, static_cast<off_t>(size)) == 0;
+  return close(fd) == 0 && sized;
 }
 
 // --- the pack read by its format alone ---------------------------------------------
@@ -215,8 +225,10 @@ TEST_F(PackTool, EveryFileIsFoundByItsNameInAnyCaseAndTextIsCoded) {
   EXPECT_EQ(refused, "");
   EXPECT_EQ(pack.entries, 4u);
   EXPECT_GE(pack.coded, 1u);
-  EXPECT_LT(pack.bytes.size(), pack.plainBytes);
-  EXPECT_EQ(pack.bytes, testenv::ReadFile(dir_ + "/kp.dat"));
+  EXPECT_LT(pack.bytes, pack.plainBytes);
+  const std::string bytes = pack.writer.Build();
+  EXPECT_EQ(bytes.size(), pack.bytes);
+  EXPECT_EQ(bytes, testenv::ReadFile(dir_ + "/kp.dat"));
 }
 
 TEST_F(PackTool, NamesThatAreOneOnceLowerCasedAreRefused) {
@@ -225,6 +237,61 @@ TEST_F(PackTool, NamesThatAreOneOnceLowerCasedAreRefused) {
   ASSERT_TRUE(testenv::WriteFile(folder + "/data/A.xml", "2"));
   EXPECT_EQ(RunTool({folder, dir_ + "/kp.dat"}), 1);
   EXPECT_FALSE(testenv::FileExists(dir_ + "/kp.dat"));
+}
+
+TEST_F(PackTool, AnEntryThatCannotBeStatedIsLeftOutWithALineAndThePackIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // name, target
+    std::vector<const char*> leftOut;
+  } cases[] = {
+      {"a link to itself", {{"loop", "loop"}}, {"loop"}},
+      {"two links to each other", {{"Data/a", "b"}, {"Data/b", "a"}}, {"Data/a", "Data/b"}},
+      {"a link to nothing", {{"Data/gone", "nowhere"}}, {"Data/gone"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = testenv::MakeTempDir("tree");
+    ASSERT_TRUE(testenv::WriteFile(folder + "/Data/Config.xml", "<Config/>"));
+    for (const auto& [name, target] : c.links)
+      ASSERT_EQ(symlink(target, (folder + "/" + name).c_str()), 0) << name;
+    const std::string said = dir_ + "/said.txt";
+    ASSERT_EQ(RunTool({folder, dir_ + "/kp.dat"}, said), 0) << testenv::ReadFile(said);
+    const std::string output = testenv::ReadFile(said);
+    for (const char* name : c.leftOut) {
+      EXPECT_NE(output.find("kes_pack: left out " + folder + "/" + name + ": "), std::string::npos)
+          << output;
+    }
+    ASSERT_TRUE(OpenPack("kp.dat"));
+    EXPECT_EQ(Slurp("Data/Config.xml"), "<Config/>");
+    for (const char* name : c.leftOut) EXPECT_EQ(Slurp(name), "<missing>") << name;
+    ClosePack();
+  }
+}
+
+TEST_F(PackTool, FilesThatReachWhatAPacksOffsetsHoldAreRefusedBeforeTheyAreRead) {
+  // Sparse files: reading them would take their size in memory and time.
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> sizes;
+  } cases[] = {
+      {"one file of the limit", {kpack::kMaxPackBytes}},
+      {"one past it", {kpack::kMaxPackBytes + 1}},
+      {"two that only together reach it", {kpack::kMaxPackBytes / 2 + 1, kpack::kMaxPackBytes / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = testenv::MakeTempDir("tree");
+    ASSERT_TRUE(testenv::WriteFile(folder + "/Data/Config.xml", "<Config/>"));
+    for (std::size_t i = 0; i < c.sizes.size(); ++i)
+      ASSERT_TRUE(MakeSparseFile(folder + "/big" + std::to_string(i) + ".bin", c.sizes[i]));
+    const std::string said = dir_ + "/said.txt";
+    EXPECT_EQ(RunTool({folder, dir_ + "/big.dat"}, said), 1);
+    EXPECT_NE(testenv::ReadFile(said).find("more than a pack's offsets can reach"),
+              std::string::npos)
+        << testenv::ReadFile(said);
+    EXPECT_FALSE(testenv::FileExists(dir_ + "/big.dat"));
+  }
 }
 
 TEST_F(PackTool, AnAppendedPackIsFoundWhateverTheProgramEndsIn) {

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/support/PackWriter.h"
-
 namespace kpack {
 
 namespace {
@@ -14,34 +12,33 @@ namespace {
 // the choice settles in two or three on real data.
 constexpr int kChoiceRounds = 8;
 
-// The bytes the contents take coded with the code; the largest size_t when
-// the code has no word for one of its bytes.
-std::size_t CodedBytes(const testpack::HuffmanCode& code, const std::string& data,
+// The bytes contents of these counts take coded with the code; the largest
+// size_t when the code has no word for one of their bytes.
+std::size_t CodedBytes(const testpack::HuffmanCode& code, const testpack::ByteCounts& counts,
                        const bool (&known)[256]) {
-  std::uint64_t bits = 0;
-  for (unsigned char c : data) {
-    if (!known[c]) return std::numeric_limits<std::size_t>::max();
-    bits += code.CodeOf(c).size();
-  }
+  for (std::size_t c = 0; c < 256; ++c)
+    if (counts[c] && !known[c]) return std::numeric_limits<std::size_t>::max();
+  const std::uint64_t bits = code.BitCount(counts);
   // An entry's record holds its code's bit count in 32 bits.
   if (bits > std::numeric_limits<std::uint32_t>::max()) return std::numeric_limits<std::size_t>::max();
   return static_cast<std::size_t>((bits + 7) / 8);
 }
 
 struct Code {
-  explicit Code(const std::string& alphabet) : code(alphabet) {
-    for (unsigned char c : alphabet) known[c] = true;
+  explicit Code(const testpack::ByteCounts& alphabet) : code(alphabet) {
+    for (std::size_t c = 0; c < 256; ++c) known[c] = alphabet[c] != 0;
   }
   testpack::HuffmanCode code;
   bool known[256] = {};
 };
 
-Code CodeFor(const std::vector<File>& files, const std::vector<bool>& chosen) {
-  std::string alphabet;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    alphabet += files[i].name;
-    if (chosen[i]) alphabet += files[i].data;
-  }
+// Counted, not joined: the choice never copies the contents.
+Code CodeFor(const std::vector<testpack::ByteCounts>& names,
+             const std::vector<testpack::ByteCounts>& contents, const std::vector<bool>& chosen) {
+  testpack::ByteCounts alphabet{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t c = 0; c < 256; ++c)
+      alphabet[c] += names[i][c] + (chosen[i] ? contents[i][c] : 0);
   return Code(alphabet);
 }
 
@@ -60,41 +57,47 @@ Pack Build(std::vector<File> files, std::string* refused) {
       return Pack{};
     }
 
+  std::vector<testpack::ByteCounts> names(files.size(), testpack::ByteCounts{});
+  std::vector<testpack::ByteCounts> contents(files.size(), testpack::ByteCounts{});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    testpack::CountBytes(files[i].name, names[i]);
+    testpack::CountBytes(files[i].data, contents[i]);
+  }
+
   // Every entry a candidate first; then each round keeps those that the
   // last round's code makes smaller.
   std::vector<bool> chosen(files.size(), true);
   for (int round = 0; round < kChoiceRounds; ++round) {
-    const Code code = CodeFor(files, chosen);
+    const Code code = CodeFor(names, contents, chosen);
     std::vector<bool> next(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
-      next[i] = CodedBytes(code.code, files[i].data, code.known) < files[i].data.size();
+      next[i] = CodedBytes(code.code, contents[i], code.known) < files[i].data.size();
     if (next == chosen) break;
     chosen = std::move(next);
   }
   // Dropping only, until every coded entry is smaller under the final code.
   for (bool dropped = true; dropped;) {
     dropped = false;
-    const Code code = CodeFor(files, chosen);
+    const Code code = CodeFor(names, contents, chosen);
     for (std::size_t i = 0; i < files.size(); ++i)
-      if (chosen[i] && CodedBytes(code.code, files[i].data, code.known) >= files[i].data.size()) {
+      if (chosen[i] && CodedBytes(code.code, contents[i], code.known) >= files[i].data.size()) {
         chosen[i] = false;
         dropped = true;
       }
   }
 
-  testpack::PackWriter writer;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    writer.Add(files[i].name, files[i].data, chosen[i]);
     pack.plainBytes += files[i].data.size();
     if (chosen[i]) ++pack.coded;
+    pack.writer.Add(std::move(files[i].name), std::move(files[i].data), chosen[i]);
   }
-  if (pack.plainBytes >= std::numeric_limits<std::uint32_t>::max()) {
+  if (pack.plainBytes >= kMaxPackBytes) {
     if (refused) *refused = "the files take more than a pack's offsets can reach";
     return Pack{};
   }
-  pack.bytes = writer.Build();
   // The header and the records come on top of the contents' offsets.
-  if (pack.bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+  pack.bytes = pack.writer.Size();
+  if (pack.bytes > kMaxPackBytes) {
     if (refused) *refused = "the files take more than a pack's offsets can reach";
     return Pack{};
   }

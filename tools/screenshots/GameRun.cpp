@@ -51,6 +51,12 @@ GameRun::~GameRun() {
     ClosePack();
   }
   platformtest::SetClock(nullptr, 0);
+  if (setDocuments_) {
+    if (hadDocuments_)
+      setenv("XDG_DOCUMENTS_DIR", oldDocuments_.c_str(), 1);
+    else
+      unsetenv("XDG_DOCUMENTS_DIR");
+  }
   if (!oldFolder_.empty() && chdir(oldFolder_.c_str()) != 0) error_ = "can't go back to " + oldFolder_;
 }
 
@@ -65,6 +71,11 @@ bool GameRun::Start() {
     error_ = "can't enter " + folder_;
     return false;
   }
+  if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) {
+    hadDocuments_ = true;
+    oldDocuments_ = old;
+  }
+  setDocuments_ = true;
   setenv("XDG_DOCUMENTS_DIR", documents_.c_str(), 1);
   g_MakerFolder = "ZELT";
   g_ticks = kFirstTick;

@@ -29,7 +29,8 @@ class GameRun {
   // starts before Start.
   GameRun(std::string programFolder, std::string documents);
   // Ends the run: the singletons go as at the program's end; the current
-  // folder and the clock are given back.
+  // folder, the clock and the documents folder of the environment are
+  // given back.
   ~GameRun();
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
@@ -85,6 +86,10 @@ class GameRun {
 
  private:
   std::string folder_, documents_, oldFolder_;
+  // XDG_DOCUMENTS_DIR before Start set it; a program started later by the
+  // same process would otherwise write below this run's documents.
+  bool setDocuments_ = false, hadDocuments_ = false;
+  std::string oldDocuments_;
   std::string error_;
   kesApplication* app_ = nullptr;
   long frames_ = 0;
