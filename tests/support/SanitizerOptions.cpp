@@ -10,7 +10,15 @@
 #endif
 
 namespace {
-constexpr const char* kAsanOptions = "detect_leaks=1:abort_on_error=0";
+// No __tls_get_addr interception: GCC 12's leak checker then guesses where
+// each dynamic TLS block lies from the 16 bytes before it, and a block that
+// malloc put 16 bytes past a page start hands it a range at a small
+// constant address, so the checker's tracer dies on signal 11 after a test
+// that passed ("Tracer caught signal 11: addr=0x1178"). Which test meets it
+// depends only on the heap's layout, so a build in another folder can fail
+// where this one passed. Without it the dynamic TLS of loaded libraries
+// (Mesa's) is not a root; their leaks are suppressed anyway.
+constexpr const char* kAsanOptions = "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0";
 constexpr const char* kLsanOptions =
     "suppressions=" KES_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0";
 constexpr const char* kUbsanOptions = "print_stacktrace=1:halt_on_error=1";
