@@ -10,7 +10,9 @@
 //                   line (so it starts waiting after its first frame)
 //   free            run on without waiting, as without the channel
 //   move X Y | press B | release B | click B
-//                   the mouse, in client pixels; B 0 left, 1 right
+//                   the mouse, in client pixels; B 0 left, 1 right, 2
+//                   middle; a click is a press and a release that the
+//                   next frame finds together
 //   key VK down|up [alt]   a key, by its virtual-key code
 //   focus 1|0 | minimize | restore | close   the window as a person handles it
 //   grab PATH       the next frame is read back before it is shown and
