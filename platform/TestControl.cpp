@@ -238,6 +238,8 @@ bool Open() {
 
 bool IsOpen() { return C().opened; }
 
+bool Steps() { return C().opened && !C().free; }
+
 DWORD Milliseconds() {
   return static_cast<DWORD>(g_ticks.load() / (kFrequency / 1000));
 }

@@ -42,6 +42,10 @@ bool Open();
 bool IsOpen();
 // The channel's clock in milliseconds, for timeGetTime.
 DWORD Milliseconds();
+// Whether the channel runs the frames one step at a time (it is open and
+// has not been told "free", nor lost its peer): such frames are not paced
+// to the display.
+bool Steps();
 
 // Answers a line that the platform does not know; the program's own
 // questions (its panels, its controls). The answer is one line.
