@@ -31,7 +31,7 @@ void WinMouse::Update() {
     released_[b] = 0;
     doubleClicked_[b] = 0;
     // Down at the last update too: this update is the one after the update
-    // that saw the press, and a release that waited takes effect now.
+    // that saw the press, and a release that waited takes effect in it.
     const bool pressSeen = previous_[b] != 0;
     previous_[b] = down_[b];
     if (releaseWaiting_[b] && pressSeen) {

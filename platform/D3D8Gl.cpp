@@ -405,8 +405,9 @@ class GlDriver final : public Driver {
   int drawableHeight_ = 0;
   bool viewportDirty_ = true;
 
-  // The mode's presents: in a window, whether they wait for the display
-  // (vsync_) and whether they do now (paced_).
+  // The mode's presents: in a window, whether they are to wait for the
+  // display (vsync_), and whether they do while pacing is allowed as it
+  // stands (paced_).
   bool windowed_ = true;
   bool vsync_ = false;
   bool paced_ = false;
