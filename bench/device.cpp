@@ -12,6 +12,7 @@
 #include "platform/D3D8.h"
 #include "platform/D3D8Test.h"
 #include "platform/D3DX8.h"
+#include "platform/TestHooks.h"
 #include "platform/Win32.h"
 #include "tests/platform/D3DQuads.h"
 #include "tests/support/TestWindow.h"
@@ -29,6 +30,8 @@ class Frame {
   explicit Frame(bool gl) {
     HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(1));
     if (gl) {
+      // The frames timed here run back to back, waiting for no display.
+      platformtest::SetFramePacing(false);
       window_ = testenv::OpenWindow(kClass, kWidth, kHeight);
       window = window_;
     } else {

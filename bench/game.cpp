@@ -225,6 +225,9 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   testenv::InitScratch();
+  // The level's timed frames run back to back, waiting for no display (the
+  // start-up's are stepped by the test channel, which never waits either).
+  platformtest::SetFramePacing(false);
   // "--level-device=recorder|gl": this process measures the level's frame
   // on that device only, and prints its row.
   std::string device;

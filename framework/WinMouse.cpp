@@ -27,27 +27,43 @@ const math::vector2& WinMouse::GetPosition() {
 }
 
 void WinMouse::Update() {
-  for (int b = 0; b < 4; ++b)
-    if (doubleClicked_[b]) ButtonDown(b);
   for (int b = 0; b < 4; ++b) {
     released_[b] = 0;
     doubleClicked_[b] = 0;
+    // Down at the last update too: this update is the one after the update
+    // that saw the press, and a release that waited takes effect in it.
+    const bool pressSeen = previous_[b] != 0;
     previous_[b] = down_[b];
+    if (releaseWaiting_[b] && pressSeen) {
+      releaseWaiting_[b] = 0;
+      down_[b] = 0;
+      released_[b] = 1;
+    }
   }
 }
 
 void WinMouse::ButtonDown(int button) {
-  if (Valid(button)) down_[button] = 1;
+  if (!Valid(button)) return;
+  down_[button] = 1;
+  // Down again before the waiting release was seen: the button is held.
+  releaseWaiting_[button] = 0;
 }
 
 void WinMouse::ButtonUp(int button) {
   if (!Valid(button)) return;
+  if (down_[button] == 1 && previous_[button] == 0) {
+    // No update has seen this press yet.
+    releaseWaiting_[button] = 1;
+    return;
+  }
   if (down_[button] == 1) released_[button] = 1;
   down_[button] = 0;
 }
 
 void WinMouse::ButtonDoubleClick(int button) {
-  if (Valid(button)) doubleClicked_[button] = 1;
+  if (!Valid(button)) return;
+  ButtonDown(button);
+  doubleClicked_[button] = 1;
 }
 
 LRESULT WinMouse::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

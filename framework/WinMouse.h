@@ -1,5 +1,9 @@
 // The mouse of the program's window: it takes the mouse messages before the
-// window procedure sees them.
+// window procedure sees them. Every press is seen by a frame: one that the
+// button's release follows before the next update is released only at the
+// update after the one that sees it, so a quick click (or a touchpad's tap)
+// is a press in one frame and a release in the next. A double click's
+// second press is a press like any other.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +47,8 @@ class WinMouse : public Mouse {
   std::uint8_t previous_[4] = {0, 0, 0, 0};
   std::uint8_t released_[4] = {0, 0, 0, 0};
   std::uint8_t doubleClicked_[4] = {0, 0, 0, 0};
+  // A release that came before any update saw its press.
+  std::uint8_t releaseWaiting_[4] = {0, 0, 0, 0};
   math::vector2 position_;
   HWND window_ = nullptr;
   int width_ = 0;

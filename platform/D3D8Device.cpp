@@ -173,9 +173,11 @@ HRESULT CheckParams(const D3DPRESENT_PARAMETERS& p) {
   if (p.EnableAutoDepthStencil && !IsDepthFormat(p.AutoDepthStencilFormat))
     return D3DERR_INVALIDCALL;
   if (p.Windowed) {
-    // A window presents when it is told to: no rate, no interval.
+    // A window has no rate of its own, and no interval but its default
+    // (which waits for the display) or presenting at once.
     if (p.FullScreen_RefreshRateInHz != 0 ||
-        p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT)
+        (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT &&
+         p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE))
       return D3DERR_INVALIDCALL;
     if (p.BackBufferFormat != D3DFMT_UNKNOWN && !IsDisplayFormat(p.BackBufferFormat))
       return D3DERR_INVALIDCALL;

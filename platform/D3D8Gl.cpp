@@ -34,6 +34,7 @@
 
 #include "platform/D3D8Device.h"
 #include "platform/D3D8Test.h"
+#include "platform/FramePacer.h"
 #include "platform/TestControl.h"
 #include "platform/D3DX8.h"
 #include "platform/SdlWindow.h"
@@ -375,6 +376,9 @@ class GlDriver final : public Driver {
   // Clears the depth buffer now if a clear of it is still owed.
   void SettleDepth();
   HRESULT ApplyMode(D3DPRESENT_PARAMETERS& params);
+  void ApplyPacing();
+  // The refresh rate of the window's display; 0 when it reports none.
+  int RefreshRate() const;
   void UpdateViewport();
   void ApplyMatrices(const DeviceState& s, bool pretransformed);
   // premultiplied: the fragments' colour comes multiplied by their alpha.
@@ -400,6 +404,14 @@ class GlDriver final : public Driver {
   UINT bbWidth_ = 0, bbHeight_ = 0;
   int drawableHeight_ = 0;
   bool viewportDirty_ = true;
+
+  // The mode's presents: in a window, whether they are to wait for the
+  // display (vsync_), and whether they do while pacing is allowed as it
+  // stands (paced_).
+  bool windowed_ = true;
+  bool vsync_ = false;
+  bool paced_ = false;
+  FramePacer pacer_;
 
   // What the GL context holds (-1 / invalid: not known).
   int matrixKind_ = -1;  // 0 transformed, 1 pixel
@@ -604,9 +616,17 @@ HRESULT GlDriver::ApplyMode(D3DPRESENT_PARAMETERS& params) {
     if (SDL_SetWindowFullscreen(sdl_, 0) != 0) return D3DERR_NOTAVAILABLE;
   }
 
-  const UINT interval = params.FullScreen_PresentationInterval;
-  const bool vsync = !params.Windowed && interval != D3DPRESENT_INTERVAL_IMMEDIATE;
-  SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+  // A window's default interval waits for the display as a full screen's
+  // does; only "immediate" presents back to back.
+  windowed_ = params.Windowed != FALSE;
+  vsync_ = params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+  if (windowed_) {
+    ApplyPacing();
+  } else {
+    paced_ = false;
+    pacer_.Begin(false, true);
+    SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
+  }
 
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(sdl_, &w, &h);
@@ -624,6 +644,26 @@ HRESULT GlDriver::ApplyMode(D3DPRESENT_PARAMETERS& params) {
   Forget();
   g_glOwner = this;
   return D3D_OK;
+}
+
+// A window's swap interval and pacer: adaptive where the driver offers it
+// (a late frame shows at once rather than a whole period later), else one
+// refresh; back to back without vsync, or while pacing is not allowed.
+void GlDriver::ApplyPacing() {
+  paced_ = vsync_ && FramePacingAllowed();
+  bool swapWaits = false;
+  if (paced_)
+    swapWaits = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  else
+    SDL_GL_SetSwapInterval(0);
+  pacer_.Begin(paced_, swapWaits);
+}
+
+int GlDriver::RefreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(sdl_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 // The back buffer is the top-left part of the drawable (they differ only
@@ -652,7 +692,9 @@ HRESULT GlDriver::Present() {
   // and a software driver would go on gathering every frame's commands until
   // something forced them out, which takes it seconds and gigabytes.
   glFlush();
+  if (windowed_ && vsync_ && paced_ != FramePacingAllowed()) ApplyPacing();
   SDL_GL_SwapWindow(sdl_);
+  if (paced_) pacer_.Presented(RefreshRate());
   viewportDirty_ = true;
   testcontrol::FrameShown();
   return D3D_OK;

@@ -192,10 +192,11 @@ bool Handle(const std::string& line) {
     int x = 0, y = 0;
     in >> x >> y;
     platformtest::MouseMove(c.window, x, y);
-  } else if (word == "press" || word == "release") {
+  } else if (word == "press" || word == "release" || word == "click") {
     int button = 0;
     in >> button;
-    platformtest::MouseButton(c.window, button, word == "press");
+    if (word != "release") platformtest::MouseButton(c.window, button, true);
+    if (word != "press") platformtest::MouseButton(c.window, button, false);
   } else if (word == "key") {
     int vk = 0;
     std::string how, alt;
@@ -290,6 +291,8 @@ bool TakeEndSignal() {
   }
   return came;
 }
+
+bool Steps() { return C().opened && !C().free; }
 
 DWORD Milliseconds() {
   return static_cast<DWORD>(g_ticks.load() / (kFrequency / 1000));

@@ -10,7 +10,9 @@
 //                   line (so it starts waiting after its first frame)
 //   free            run on without waiting, as without the channel
 //   move X Y | press B | release B | click B
-//                   the mouse, in client pixels; B 0 left, 1 right
+//                   the mouse, in client pixels; B 0 left, 1 right, 2
+//                   middle; a click is a press and a release that the
+//                   next frame finds together
 //   key VK down|up [alt]   a key, by its virtual-key code
 //   focus 1|0 | minimize | restore | close   the window as a person handles it
 //   grab PATH       the next frame is read back before it is shown and
@@ -48,6 +50,10 @@ DWORD Milliseconds();
 // open; the window layer then closes the program as on SDL's quit (SDL
 // leaves the two signals to the channel).
 bool TakeEndSignal();
+// Whether the channel runs the frames one step at a time (it is open and
+// has not been told "free", nor lost its peer): such frames are not paced
+// to the display.
+bool Steps();
 
 // Answers a line that the platform does not know; the program's own
 // questions (its panels, its controls). The answer is one line.

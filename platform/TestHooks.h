@@ -27,4 +27,9 @@ void CloseButton(HWND window);
 // SDL's quit event, as SIGINT or SIGTERM produce it.
 void Quit();
 
+// Whether a window's presents may wait for the display, as the program's
+// own do (true from the start). Tests and benchmarks that run frames by the
+// hundred turn it off, so that their frames run back to back.
+void SetFramePacing(bool on);
+
 }  // namespace platformtest

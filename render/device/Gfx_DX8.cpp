@@ -135,6 +135,10 @@ bool Gfx_DX8::Init(int width, int height, bool windowed, int bitsPerPixel, bool 
   windowedParams_.Windowed = TRUE;
   windowedParams_.EnableAutoDepthStencil = depthBuffer ? TRUE : FALSE;
   windowedParams_.AutoDepthStencilFormat = depthBuffer ? D3DFMT_D16 : D3DFMT_UNKNOWN;
+  // A window's default interval waits for the display; without vsync it
+  // presents at once.
+  windowedParams_.FullScreen_PresentationInterval =
+      vsync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
 
   // The most preferred format among the modes of the asked size, the first
   // of equal preference winning; 16 bits a pixel keeps to 16-bit formats.

@@ -24,6 +24,7 @@ bool PostedInput::Move(int x, int y) {
   return p_.Ask("move " + std::to_string(x) + " " + std::to_string(y)) == "ok";
 }
 bool PostedInput::Button(bool down) { return p_.Ask(down ? "press 0" : "release 0") == "ok"; }
+bool PostedInput::Click() { return p_.Ask("click 0") == "ok"; }
 bool PostedInput::Key(int vk, bool alt) {
   const std::string k = "key " + std::to_string(vk);
   const std::string a = alt ? " alt" : "";
@@ -45,6 +46,7 @@ bool ToolInput::Move(int x, int y) {
   return x_.Tool({"mousemove", "--sync", "--window", window_, std::to_string(x), std::to_string(y)});
 }
 bool ToolInput::Button(bool down) { return x_.Tool({down ? "mousedown" : "mouseup", "1"}); }
+bool ToolInput::Click() { return x_.Tool({"click", "1"}); }
 bool ToolInput::Key(int vk, bool alt) {
   std::string name;
   if (vk == 13)
@@ -194,6 +196,8 @@ class Script {
   void Run();
   // The logo skipped, the main menu, and the level opened from it.
   void RunToLevel(int level);
+  // The logo skipped, the main menu, the level selected by one click.
+  void RunToSelection(int level);
 
  private:
   void Step(int frames) { ASSERT_GT(p_.Step(frames), 0) << "the program has gone\n" << p_.Errors(); }
@@ -553,12 +557,41 @@ void Script::RunToLevel(int level) {
   ASSERT_NO_FATAL_FAILURE(WaitTop("Gameplay", true));
 }
 
+void Script::RunToSelection(int level) {
+  ASSERT_NO_FATAL_FAILURE(Step(3));
+  ASSERT_NO_FATAL_FAILURE(ClickAt(512, 384));
+  ASSERT_NO_FATAL_FAILURE(WaitTop("MainMenu", true, 1800));
+  char name[8];
+  std::snprintf(name, sizeof name, "b_%02i", level);
+  const Box b = ControlBox(p_, name);
+  ASSERT_TRUE(b.found) << name << " " << p_.Ask("panes");
+  ASSERT_NO_FATAL_FAILURE(MoveTo(b.cx(), b.cy()));
+  ASSERT_NO_FATAL_FAILURE(Step(3));
+  ASSERT_TRUE(in_.Click());
+  ASSERT_TRUE(p_.StepUntil([&] { return State(p_).selectedLevel == level; }, kInputFrames, 1))
+      << "the click on " << name << " was not taken: " << p_.Ask("state");
+  // A selection only: the menu stays.
+  ASSERT_NO_FATAL_FAILURE(Step(3));
+  EXPECT_EQ(ReadyTop(p_), "MainMenu") << p_.Ask("panes");
+  ASSERT_EQ(p_.Terminate(), 0) << p_.Errors();
+  const PlayerRecord player =
+      ReadPlayer(testenv::ReadFile(ProfilesIn(setup_.documents) + "/Player.prf"));
+  ASSERT_TRUE(player.read);
+  EXPECT_EQ(player.current, level);
+}
+
 }  // namespace
 
 void PlayToLevel(Program& p, Input& in, const PlaySetup& setup, int level) {
   PlayResult unused;
   Script script(p, in, setup, "", &unused);
   script.RunToLevel(level);
+}
+
+void SelectLevelByOneClick(Program& p, Input& in, const PlaySetup& setup, int level) {
+  PlayResult unused;
+  Script script(p, in, setup, "", &unused);
+  script.RunToSelection(level);
 }
 
 void PlayThrough(Program& p, Input& in, const PlaySetup& setup, const std::string& captures,

@@ -25,6 +25,9 @@ class Input {
   virtual ~Input() = default;
   virtual bool Move(int x, int y) = 0;
   virtual bool Button(bool down) = 0;
+  // A press and a release of the left button sent together, as a quick
+  // click or a touchpad's tap comes.
+  virtual bool Click() = 0;
   // A key pressed and let go, by its virtual-key code, with Alt held or not.
   virtual bool Key(int vk, bool alt) = 0;
   // The window gains or loses the keyboard focus.
@@ -36,6 +39,7 @@ class PostedInput : public Input {
   explicit PostedInput(Program& p) : p_(p) {}
   bool Move(int x, int y) override;
   bool Button(bool down) override;
+  bool Click() override;
   bool Key(int vk, bool alt) override;
   bool Focus(bool gained) override;
 
@@ -50,6 +54,7 @@ class ToolInput : public Input {
   bool Found() const { return !window_.empty(); }
   bool Move(int x, int y) override;
   bool Button(bool down) override;
+  bool Click() override;
   bool Key(int vk, bool alt) override;
   bool Focus(bool gained) override;
 
@@ -86,6 +91,12 @@ void PlayThrough(Program& p, Input& in, const PlaySetup& setup, const std::strin
 // From the first frame to the level open and played in: the logo skipped,
 // the main menu, the level's button clicked twice.
 void PlayToLevel(Program& p, Input& in, const PlaySetup& setup, int level);
+
+// From the first frame to the main menu, then the level's button clicked
+// once with the pointer resting on it first, by a click whose press and
+// release come together: the level is selected, and the player's file that
+// the program saves as SIGTERM ends it keeps it.
+void SelectLevelByOneClick(Program& p, Input& in, const PlaySetup& setup, int level);
 
 // The level checker's solution of a level file, as the build had it solve
 // the levels the script plays: for each move, the chip's

@@ -264,6 +264,7 @@ AppState State(Program& p) {
     s.mouseY = std::stof(w[7]);
     s.down = w[8] == "1";
   }
+  if (w.size() >= 10) s.selectedLevel = std::stoi(w[9]);
   return s;
 }
 

@@ -125,6 +125,7 @@ struct AppState {
   int pauseCounter = 0, levelNumber = 0;
   float mouseX = -1, mouseY = -1;
   bool down = false;
+  int selectedLevel = -1;  // the player's; -1 without one
 };
 AppState State(Program& p);
 struct WindowState {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -119,24 +120,41 @@ TEST(Play, SigtermDuringALevelSavesAndEndsWithZero) {
   EXPECT_EQ(player.substr(4 * 43), std::string("\x03\0\0\0", 4));
 }
 
-TEST(Play, UnderARealXServerWithARealInputTool) {
-  XServer x(1024, 768);
-  if (!x.Running()) GTEST_SKIP() << "no X server for this test: " << x.Why();
-  if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool (Debian's xdotool) for this test";
-  // SDL takes two presses within 500 ms and 32 pixels for a double click,
-  // and the game takes a double click's second press for a button already
-  // down, not a new press: a chip dragged twice that fast turns once. The
-  // tool presses far faster than a person (the frames wait on it, not real
-  // time), so SDL is given a double click of one millisecond.
-  const PlaySetup s = MakeSetup(From::kLoose, {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11",
-                                               "SDL_MOUSE_DOUBLE_CLICK_TIME=1"});
+TEST(Play, OneClickWhosePressAndReleaseComeTogetherSelectsALevel) {
+  const PlaySetup s = MakeSetup(From::kLoose);
   Program p;
   ASSERT_TRUE(p.Start(s.exe, s.env));
   ASSERT_GT(p.FirstFrame(), 0) << p.Errors();
-  ToolInput in(x, p);
-  ASSERT_TRUE(in.Found()) << "no window of the title on the display";
-  PlayResult result;
-  PlayThrough(p, in, s, testenv::MakeTempDir("frames-x"), &result);
+  PostedInput in(p);
+  SelectLevelByOneClick(p, in, s, 2);
 }
+
+// The tool presses far faster than a person (the frames wait on it, not on
+// real time), so SDL takes many of its presses for the second of a double
+// click (two presses within 500 ms and 32 pixels): the game takes them for
+// presses all the same.
+class UnderARealXServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!x_.Running()) GTEST_SKIP() << "no X server for this test: " << x_.Why();
+    if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool (Debian's xdotool) for this test";
+    setup_ = MakeSetup(From::kLoose, {"DISPLAY=" + x_.Display(), "SDL_VIDEODRIVER=x11"});
+    ASSERT_TRUE(p_.Start(setup_.exe, setup_.env));
+    ASSERT_GT(p_.FirstFrame(), 0) << p_.Errors();
+    in_ = std::make_unique<ToolInput>(x_, p_);
+    ASSERT_TRUE(in_->Found()) << "no window of the title on the display";
+  }
+  XServer x_{1024, 768};
+  PlaySetup setup_;
+  Program p_;
+  std::unique_ptr<ToolInput> in_;
+};
+
+TEST_F(UnderARealXServer, TheGameIsPlayedWithARealInputTool) {
+  PlayResult result;
+  PlayThrough(p_, *in_, setup_, testenv::MakeTempDir("frames-x"), &result);
+}
+
+TEST_F(UnderARealXServer, OneToolClickSelectsALevel) { SelectLevelByOneClick(p_, *in_, setup_, 2); }
 
 }  // namespace

@@ -52,10 +52,11 @@ class MouseTest : public ::testing::Test {
       DispatchMessageA(&msg);
     }
   }
-  // Left button: down, released, just pressed, just released.
-  std::vector<bool> Left() {
-    return {mouse->IsDown(0), mouse->WasReleased(0), mouse->JustPressed(0), mouse->JustReleased(0)};
+  // A button's down, released, just pressed, just released.
+  std::vector<bool> Button(int b) {
+    return {mouse->IsDown(b), mouse->WasReleased(b), mouse->JustPressed(b), mouse->JustReleased(b)};
   }
+  std::vector<bool> Left() { return Button(0); }
   void Click(int button, bool down, int clicks = 1) {
     platformtest::MouseButton(window, button, down, clicks);
     Pump();
@@ -67,16 +68,51 @@ class MouseTest : public ::testing::Test {
 
 using State = std::vector<bool>;
 
-TEST_F(MouseTest, APressAndReleaseBetweenTwoUpdatesLeaveOnlyTheRelease) {
-  Click(0, true);
-  EXPECT_EQ(Left(), (State{true, false, true, false}));
-  Click(0, false);
-  EXPECT_EQ(Left(), (State{false, true, false, false}));
-  EXPECT_TRUE(mouse->IsUp(0));
-  mouse->Update();
-  EXPECT_EQ(Left(), (State{false, false, false, false}));
+// A click whose press and release both come before one update (a quick
+// click, a touchpad's tap) is a press for one frame and a release for the
+// next; the second press of a double click is a press like any other, and
+// still tells that it was a double click.
+TEST_F(MouseTest, APressAndReleaseBetweenTwoUpdatesAreAPressInOneFrameAndAReleaseInTheNext) {
+  struct Case {
+    const char* what;
+    int button, clicks;
+  } cases[] = {{"left", 0, 1}, {"right", 1, 1}, {"middle", 2, 1}, {"left, double click", 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Click(c.button, true, c.clicks);
+    EXPECT_EQ(Button(c.button), (State{true, false, true, false}));
+    EXPECT_EQ(mouse->WasDoubleClicked(c.button), c.clicks == 2);
+    Click(c.button, false, c.clicks);
+    // The release waits for an update to have seen the press.
+    EXPECT_EQ(Button(c.button), (State{true, false, true, false}));
+    EXPECT_FALSE(mouse->IsUp(c.button));
+    mouse->Update();
+    EXPECT_EQ(Button(c.button), (State{true, false, false, false}));
+    EXPECT_FALSE(mouse->WasDoubleClicked(c.button));
+    mouse->Update();
+    EXPECT_EQ(Button(c.button), (State{false, true, false, true}));
+    EXPECT_TRUE(mouse->IsUp(c.button));
+    mouse->Update();
+    EXPECT_EQ(Button(c.button), (State{false, false, false, false}));
+    // The other buttons saw nothing.
+    for (int other = 0; other < 3; ++other) {
+      if (other == c.button) continue;
+      EXPECT_EQ(Button(other), (State{false, false, false, false})) << other;
+    }
+  }
   // None of it reached the window procedure.
   for (UINT m : g_procSaw) EXPECT_FALSE(IsMouseMessage(m)) << m;
+}
+
+TEST_F(MouseTest, PressedAgainBeforeTheUpdateTheButtonIsHeld) {
+  Click(0, true);
+  Click(0, false);
+  Click(0, true, 2);
+  mouse->Update();
+  mouse->Update();
+  EXPECT_EQ(Left(), (State{true, false, false, false}));
+  Click(0, false);
+  EXPECT_EQ(Left(), (State{false, true, false, true}));
 }
 
 TEST_F(MouseTest, APressHeldOverAnUpdateIsNoLongerJustPressed) {
@@ -100,6 +136,7 @@ TEST_F(MouseTest, ButtonsAreLeftRightAndMiddle) {
   EXPECT_FALSE(mouse->IsDown(0));
   EXPECT_TRUE(mouse->IsDown(1));
   EXPECT_TRUE(mouse->IsDown(2));
+  mouse->Update();
   Click(1, false);
   EXPECT_TRUE(mouse->WasReleased(1));
   EXPECT_FALSE(mouse->WasReleased(2));
@@ -108,18 +145,18 @@ TEST_F(MouseTest, ButtonsAreLeftRightAndMiddle) {
   EXPECT_FALSE(mouse->IsDown(-1));
 }
 
-TEST_F(MouseTest, ADoubleClickBecomesAPressAtTheNextUpdate) {
+TEST_F(MouseTest, ADoubleClicksSecondPressIsAPressAtOnce) {
   Click(0, true);
+  mouse->Update();
   Click(0, false);
   mouse->Update();
   // The second press of a double click comes as a double click.
   Click(0, true, 2);
   EXPECT_TRUE(mouse->WasDoubleClicked(0));
-  EXPECT_FALSE(mouse->IsDown(0));
+  EXPECT_EQ(Left(), (State{true, false, true, false}));
   mouse->Update();
   EXPECT_FALSE(mouse->WasDoubleClicked(0));
-  EXPECT_TRUE(mouse->IsDown(0));
-  EXPECT_FALSE(mouse->JustPressed(0));  // previous is down at once
+  EXPECT_EQ(Left(), (State{true, false, false, false}));
   Click(0, false, 2);
   EXPECT_EQ(Left(), (State{false, true, false, true}));
   // A third click counts as a press again.
@@ -127,18 +164,6 @@ TEST_F(MouseTest, ADoubleClickBecomesAPressAtTheNextUpdate) {
   Click(0, true, 3);
   EXPECT_EQ(Left(), (State{true, false, true, false}));
   EXPECT_FALSE(mouse->WasDoubleClicked(0));
-}
-
-TEST_F(MouseTest, ADoubleClickReleasedBeforeTheUpdateStaysDownUntilTheNextRelease) {
-  Click(0, true, 2);
-  Click(0, false, 2);
-  EXPECT_FALSE(mouse->WasReleased(0));
-  mouse->Update();
-  EXPECT_TRUE(mouse->IsDown(0));
-  mouse->Update();
-  EXPECT_TRUE(mouse->IsDown(0));
-  Click(0, false);
-  EXPECT_TRUE(mouse->WasReleased(0));
 }
 
 TEST_F(MouseTest, PositionsAreSignedClientPixelsAndZonesLimitThem) {

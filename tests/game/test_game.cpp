@@ -175,6 +175,35 @@ class GameApp : public ::testing::Test {
       if (l == line) return true;
     return false;
   }
+  // The first level opened from the menu by posted clicks on its button;
+  // null when it does not open.
+  kesLevel* OpenFirstLevel() {
+    PanelManager::Instance()->NewPanel("MainMenu", nullptr);
+    Step(4);
+    // b_01 stands at (140, 100), 20 pixels square.
+    PostClick(150, 110);
+    PostClick(150, 110);
+    Step(4);
+    return Holder() ? Holder()->GetLevel() : nullptr;
+  }
+  // The chip dragged 70 pixels right by posted messages and let go, then
+  // left to settle: at 0.7 of the pointer's movement that is past the end
+  // of its animation, a turn. The press as SDL counts it: 2 is the second
+  // press of a double click.
+  void PostDrag(kesChip* chip, int clicks = 1) {
+    const math::vector2 at = chip->GetWorldPosition();
+    HWND window = app_->GetWindow();
+    platformtest::MouseMove(window, static_cast<int>(at.x), static_cast<int>(at.y));
+    Step(2);
+    platformtest::MouseButton(window, 0, true, clicks);
+    Step(2);
+    for (int dx = 10; dx <= 70; dx += 10) {
+      platformtest::MouseMove(window, static_cast<int>(at.x) + dx, static_cast<int>(at.y));
+      Step();
+    }
+    platformtest::MouseButton(window, 0, false, clicks);
+    Step(40);
+  }
   // Presses and releases the mouse over the chip, a frame each.
   void Tap(kesChip* chip) {
     mouse_->position = chip->GetWorldPosition();
@@ -518,21 +547,64 @@ TEST_F(GameApp, PostedClicksAndADragPlayTheFirstLevel) {
   ASSERT_NE(Holder(), nullptr);
   kesLevel* level = Holder()->GetLevel();
   ASSERT_NE(level, nullptr);
-  // The chip follows the pointer at 0.7 of its movement: 70 pixels right
-  // turn it once, past the end of its animation, and it settles back.
+  // The chip follows the pointer and turns once, past the end of its
+  // animation, and it settles back.
   kesChip* chip = level->ChipAt(0, 0);
-  const math::vector2 at = chip->GetWorldPosition();
+  PostDrag(chip);
+  EXPECT_EQ(chip->GetValue(), 1);
+  EXPECT_FLOAT_EQ(chip->GetFrame(), 10.0f);
+}
+
+// A press and its release posted before one frame, as a quick click or a
+// touchpad's tap comes: the level button is clicked and the chip taken (a
+// press in one frame, the release in the next), not passed over.
+TEST_F(GameApp, AClickWithinOneFrameSelectsALevelAndTakesAChip) {
+  Start(false);
+  PanelManager::Instance()->NewPanel("MainMenu", nullptr);
+  Step(4);
   HWND window = app_->GetWindow();
+  // b_02 stands at (180, 100); the pointer rests on it first.
+  platformtest::MouseMove(window, 190, 110);
+  Step(2);
+  platformtest::MouseButton(window, 0, true);
+  platformtest::MouseButton(window, 0, false);
+  Step(2);
+  EXPECT_EQ(Shown("b_02"), "b_cur");
+  EXPECT_EQ(Player()->GetCurrentLevel(), 2);
+
+  PostClick(150, 110);
+  PostClick(150, 110);
+  Step(4);
+  ASSERT_NE(Holder(), nullptr);
+  kesLevel* level = Holder()->GetLevel();
+  ASSERT_NE(level, nullptr);
+  kesChip* chip = level->ChipAt(1, 0);
+  const math::vector2 at = chip->GetWorldPosition();
   platformtest::MouseMove(window, static_cast<int>(at.x), static_cast<int>(at.y));
   Step(2);
   platformtest::MouseButton(window, 0, true);
-  Step(2);
-  for (int dx = 10; dx <= 70; dx += 10) {
-    platformtest::MouseMove(window, static_cast<int>(at.x) + dx, static_cast<int>(at.y));
-    Step();
-  }
   platformtest::MouseButton(window, 0, false);
-  Step(40);
-  EXPECT_EQ(chip->GetValue(), 1);
+  Step();
+  EXPECT_EQ(level->GetPressedChip(), chip);
+  Step(2);
+  EXPECT_EQ(level->GetPressedChip(), nullptr);
+  // A click turns nothing: the chip is at rest as before.
+  Step(4);
+  EXPECT_EQ(chip->GetValue(), 0);
+  EXPECT_FLOAT_EQ(chip->GetFrame(), 10.0f);
+  EXPECT_TRUE(level->GetSettling().empty());
+}
+
+// SDL takes a second press at one spot within its double-click time
+// (500 ms) for a double click; the game takes it for a press all the same.
+TEST_F(GameApp, TwoDragsOfOneChipWithinTheDoubleClickTimeTurnItTwice) {
+  Start(false);
+  kesLevel* level = OpenFirstLevel();
+  ASSERT_NE(level, nullptr);
+  kesChip* chip = level->ChipAt(0, 0);
+  PostDrag(chip);
+  ASSERT_EQ(chip->GetValue(), 1);
+  PostDrag(chip, 2);
+  EXPECT_EQ(chip->GetValue(), 2);
   EXPECT_FLOAT_EQ(chip->GetFrame(), 10.0f);
 }

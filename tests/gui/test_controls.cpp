@@ -1,16 +1,20 @@
-// Buttons, check boxes and the edit box, driven by a hand-moved mouse and
-// keys posted through the application.
+// Buttons, check boxes and the edit box, driven by a hand-moved mouse (or
+// the program's own, by messages through the window) and keys posted
+// through the application.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/WinMouse.h"
 #include "gui/Descriptors.h"
 #include "gui/PaneObject.h"
 #include "gui/PanelControlButton.h"
 #include "gui/PanelControlCheckBox.h"
 #include "gui/PanelControlEditBox.h"
 #include "gui/PanelManager.h"
+#include "platform/TestHooks.h"
+#include "platform/Win32.h"
 #include "render/device/Gfx.h"
 #include "render/scene/Sprite.h"
 #include "render/text/TextEdit.h"
@@ -167,6 +171,40 @@ TEST_F(ControlTest, ACheckBoxClickedTwiceEndsUnchecked) {
     Frame();
   }
   EXPECT_EQ(signals.Take(), (std::vector<std::string>{"2 box", "2 box"}));
+}
+
+// The program's own mouse on the window, and a click made with window
+// messages whose press and release both come before one frame, as a quick
+// click or a touchpad's tap comes: each kind of button takes it, once.
+TEST_F(ControlTest, AClickWithinOneFrameClicksEachKindOfButtonOnce) {
+  PaneObject* pane = Open("Btn");
+  auto* real = new WinMouse();
+  Singleton<Mouse>::Replace(real);
+  real->Init(window, 800, 600);
+  // The program's frame: the window's messages, the mouse, then the GUI.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      real->Update();
+      Frame();
+    }
+  };
+  SignalLog signals{SIGNAL_CONTROL_ACTION};
+  struct Case {
+    const char* name;  // release mode, press mode, a check box
+    int x, y;
+  } cases[] = {{"one", 110, 110}, {"press", 410, 310}, {"box", 410, 410}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platformtest::MouseMove(window, c.x, c.y);
+    frames(2);  // the pointer rests on the button first
+    platformtest::MouseButton(window, 0, true);
+    platformtest::MouseButton(window, 0, false);
+    frames(3);
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{std::string("2 ") + c.name}));
+  }
+  EXPECT_TRUE(Control<PanelControlCheckBox>(pane, "box")->IsChecked());
 }
 
 TEST_F(ControlTest, ShortcutsClickOnlyOnAPaneThatTakesInput) {

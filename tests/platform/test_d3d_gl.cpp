@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "platform/FramePacer.h"
+#include "platform/TestHooks.h"
 #include "tests/platform/D3DFixture.h"
 
 using d3dfix::DeviceFixture;
@@ -458,6 +461,29 @@ TEST_F(D3DGl, FullScreenAndBackKeepTheContextAndTextures) {
   EXPECT_EQ(f.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(f.device->TestCooperativeLevel(), D3D_OK);
   t->Release();
+}
+
+// Headless, the swap comes back at once: a window's default interval is
+// then slept out to the display's refresh, whatever the swap did.
+TEST_F(D3DGl, AWindowsDefaultIntervalPresentsNoFasterThanTheDisplay) {
+  platformtest::SetFramePacing(true);
+  D3DDISPLAYMODE desktop{};
+  ASSERT_EQ(f.d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+  const double period = 1.0 / (desktop.RefreshRate > 0 ? desktop.RefreshRate : 60);
+  f.DropBuffers();
+  D3DPRESENT_PARAMETERS p = d3dfix::WindowedParams(f.window, 64, 48, true);
+  ASSERT_EQ(p.FullScreen_PresentationInterval, D3DPRESENT_INTERVAL_DEFAULT);
+  ASSERT_EQ(f.device->Reset(&p), D3D_OK);
+  // The presents that show the swap does not wait, then as many again
+  // that each wait for a refresh.
+  constexpr int kWaited = 12;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i <= FramePacer::kQuickSwaps + kWaited; ++i)
+    ASSERT_EQ(f.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, kWaited * period);
+  platformtest::SetFramePacing(false);
 }
 
 TEST_F(D3DGl, AdapterReportsTheGlDriverAndTheHeadlessDesktop) {

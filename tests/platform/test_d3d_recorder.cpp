@@ -102,6 +102,11 @@ TEST(D3DRecInstall, CreateDeviceChecksItsArguments) {
          p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
        },
        D3DERR_INVALIDCALL},
+      {"window presenting at once",
+       [](D3DPRESENT_PARAMETERS& p, DWORD&, D3DDEVTYPE&) {
+         p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+       },
+       D3D_OK},
       {"depth without a depth format",
        [](D3DPRESENT_PARAMETERS& p, DWORD&, D3DDEVTYPE&) { p.AutoDepthStencilFormat = D3DFMT_X8R8G8B8; },
        D3DERR_INVALIDCALL},

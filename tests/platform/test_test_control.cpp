@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/FramePacer.h"
 #include "platform/TestControl.h"
+#include "platform/TestHooks.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -105,6 +107,37 @@ TEST(TestControl, OnlyAnInheritedSocketPairsEndOpensIt) {
   EXPECT_EQ(errors, "");
   EXPECT_TRUE(testcontrol::IsOpen());
   close(pair[0]);
+}
+
+// Frames the channel steps run on its clock, back to back; told "free", or
+// left by its peer, the program's frames are paced as without it.
+TEST(TestControl, FramesItStepsAreNotPacedAndFreeOnesAre) {
+  platformtest::SetFramePacing(true);
+  EXPECT_TRUE(FramePacingAllowed());
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::string errors;
+  ASSERT_TRUE(OpenWith(std::to_string(pair[1]).c_str(), &errors)) << errors;
+  EXPECT_TRUE(testcontrol::Steps());
+  EXPECT_FALSE(FramePacingAllowed());
+  // Each frame shown reads what came meanwhile: waiting for a line after
+  // a step, without waiting while free.
+  const std::string lines[] = {"free\n", "step 1\n"};
+  const bool pacedAfter[] = {true, false};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[i]);
+    ASSERT_EQ(write(pair[0], lines[i].data(), lines[i].size()),
+              static_cast<ssize_t>(lines[i].size()));
+    testcontrol::FrameShown();
+    EXPECT_EQ(FramePacingAllowed(), pacedAfter[i]);
+  }
+  close(pair[0]);
+  testcontrol::FrameShown();
+  EXPECT_FALSE(testcontrol::Steps());
+  EXPECT_TRUE(FramePacingAllowed());
+  // A test's own word stands above all of it.
+  platformtest::SetFramePacing(false);
+  EXPECT_FALSE(FramePacingAllowed());
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ TEST_F(GfxDevice, WithoutVsyncOrDepthBuffer) {
   ASSERT_TRUE(Start(1024, 768, true, 32, false, false));
   const D3DPRESENT_PARAMETERS& f = gfx->GetPresentParameters(false);
   EXPECT_EQ(f.FullScreen_PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+  // A window's default interval would wait for the display.
+  EXPECT_EQ(gfx->GetPresentParameters(true).FullScreen_PresentationInterval,
+            D3DPRESENT_INTERVAL_IMMEDIATE);
   EXPECT_FALSE(f.EnableAutoDepthStencil);
   EXPECT_FALSE(gfx->GetPresentParameters(true).EnableAutoDepthStencil);
   // Without a depth buffer the frame's clear still succeeds.

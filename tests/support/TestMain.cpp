@@ -1,6 +1,9 @@
 // Test entry: isolates the process (private HOME, documents and runtime
-// folders, headless SDL) before any test or engine code runs.
+// folders, headless SDL) before any test or engine code runs, and lets its
+// windows present back to back, waiting for no display.
 #include <gtest/gtest.h>
+
+#include "platform/TestHooks.h"
 
 namespace testenv {
 void InitScratch();
@@ -9,6 +12,7 @@ void RemoveScratch();
 
 int main(int argc, char** argv) {
   testenv::InitScratch();
+  platformtest::SetFramePacing(false);
   ::testing::InitGoogleTest(&argc, argv);
   const int rc = RUN_ALL_TESTS();
   testenv::RemoveScratch();

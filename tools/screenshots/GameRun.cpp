@@ -80,6 +80,8 @@ bool GameRun::Start() {
   g_MakerFolder = "ZELT";
   g_ticks = kFirstTick;
   platformtest::SetClock(&Ticks, kTicksPerSecond);
+  // The frames run on that clock, back to back, waiting for no display.
+  platformtest::SetFramePacing(false);
 
   Singleton<kesApplication>::Create();
   app_ = kesApplication::Instance();
