@@ -279,6 +279,21 @@ bool Open() {
 
 bool IsOpen() { return C().opened; }
 
+// platformtest::CloseTestControl, which reaches the channel from here.
+void CloseForTests() {
+  Channel& c = C();
+  if (c.fd >= 0) close(c.fd);
+  if (c.wake >= 0) {
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    close(c.wake);
+    close(g_wakeWrite);
+    g_wakeWrite = -1;
+  }
+  c = Channel{};
+  platformtest::SetClock(nullptr, 0);
+}
+
 bool TakeEndSignal() {
   Channel& c = C();
   if (c.wake < 0) return false;
@@ -351,3 +366,5 @@ void FrameShown() {
 }
 
 }  // namespace testcontrol
+
+void platformtest::CloseTestControl() { testcontrol::CloseForTests(); }

@@ -32,4 +32,9 @@ void Quit();
 // hundred turn it off, so that their frames run back to back.
 void SetFramePacing(bool on);
 
+// The test channel as before its first Open: its socket, the end signals'
+// pipe and their handlers let go, the real clock back. For tests that open
+// the channel in a process that runs other tests after them.
+void CloseTestControl();
+
 }  // namespace platformtest

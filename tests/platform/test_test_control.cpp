@@ -33,12 +33,20 @@ bool OpenWith(const char* value, std::string* errors) {
   return open;
 }
 
+// Each case starts and ends with the channel closed and the real clock,
+// whatever ran before it in the process.
+class TestControl : public testing::Test {
+ protected:
+  void SetUp() override { platformtest::CloseTestControl(); }
+  void TearDown() override { platformtest::CloseTestControl(); }
+};
+
 bool Readable(int fd) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, 0) == 1;
 }
 
-TEST(TestControl, OnlyAnInheritedSocketPairsEndOpensIt) {
+TEST_F(TestControl, OnlyAnInheritedSocketPairsEndOpensIt) {
   std::string errors;
   EXPECT_FALSE(OpenWith(nullptr, &errors));
   EXPECT_EQ(errors, "");
@@ -111,7 +119,7 @@ TEST(TestControl, OnlyAnInheritedSocketPairsEndOpensIt) {
 
 // Frames the channel steps run on its clock, back to back; told "free", or
 // left by its peer, the program's frames are paced as without it.
-TEST(TestControl, FramesItStepsAreNotPacedAndFreeOnesAre) {
+TEST_F(TestControl, FramesItStepsAreNotPacedAndFreeOnesAre) {
   platformtest::SetFramePacing(true);
   EXPECT_TRUE(FramePacingAllowed());
   int pair[2];
