@@ -83,6 +83,15 @@ bool GameRun::Start() {
   // The frames run on that clock, back to back, waiting for no display.
   platformtest::SetFramePacing(false);
 
+  // What the process keeps past a run (the quit flag of a closed window,
+  // the global pause, the panels' music stack and the captured control)
+  // starts as it does when the program starts, so a run can follow another.
+  g_bQuit = 0;
+  while (GetGlobalPauseCounter() > 1) SetGlobalPause(false);
+  if (GetGlobalPauseCounter() < 1) SetGlobalPause(true);
+  GetMusicStack().clear();
+  SetCapturedControl(nullptr);
+
   Singleton<kesApplication>::Create();
   app_ = kesApplication::Instance();
   app_->SetInstance(nullptr);
