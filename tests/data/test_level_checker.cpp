@@ -160,6 +160,26 @@ TEST(LevelChecker, CardsOfDifferentSizesAreReportedAndNotReadPast) {
   for (int o = 0; o < 4; ++o) Turn(level, 4, o);
 }
 
+TEST(LevelChecker, CountsPastThePolicyTableGiveChipsWithoutAPermutation) {
+  // The two Arrays' digits are or-ed: 8 | 5 is a chip of 13 values, past the
+  // ten sizes a Policy may have.
+  const std::string path = testenv::MakeTempDir("levelcheck") + "/level.xml";
+  ASSERT_TRUE(testenv::WriteFile(path, R"(<Level type="PUZZLE" x="2" y="1" num="5">
+  <Array><Row val="82"/></Array>
+  <Array><Row val="50"/></Array>
+  <Policy val="0" num="2"><Act id="1"/><Act id="0"/></Policy>
+</Level>)"));
+  Level level;
+  ASSERT_TRUE(ReadLevel(path, level));
+  Build(level);
+  ASSERT_EQ(level.chips.size(), 2u);
+  EXPECT_EQ(level.chips[0].count, 13);
+  for (const std::vector<int>& perm : level.chips[0].perms) EXPECT_TRUE(perm.empty());
+  EXPECT_EQ(level.chips[1].count, 2);
+  // A permutation is as long as the level's num.
+  EXPECT_EQ(level.chips[1].perms[0], (std::vector<int>{1, 0, 0, 0, 0}));
+}
+
 TEST(LevelChecker, ABoardFitsTheScreenOnlyWhollyAndAtACentreThatIsANumber) {
   // One cell of 78 pixels, 39 on either side of the centre; y 384 gives the
   // rows 345 to 423.

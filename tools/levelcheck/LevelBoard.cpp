@@ -248,7 +248,9 @@ void Build(Level& level) {
         for (int v = 0; v < chip.count; ++v) chip.values.push_back(v);
         if (level.kind == Kind::kFlipflop) {
           if (chip.count <= level.num) chip.perms = FlipflopPerms(chip.count);
-        } else {
+        } else if (static_cast<std::size_t>(chip.count) <= level.policies.size()) {
+          // Two Array elements may add up to a count past the policy table,
+          // which the game's chips then take no permutation from either.
           chip.perms = level.policies[static_cast<std::size_t>(chip.count - 1)];
         }
       }
