@@ -92,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int font = 0; font < gfx->GetFontCount() && font < kMaxFontsShown; ++font) {
     const gfxFont* f = gfx->GetFont(font);
     std::uint32_t count = 0;
-    volatile int sum = f->GetLineAdvance() + f->GetTextWidth("Width of\nthis", count) +
-                       f->GetCharAdvance('\xE9', 1.5f);
+    // Summed wide: a font file's advances may each be near the int range.
+    volatile long long sum = static_cast<long long>(f->GetLineAdvance()) +
+                             f->GetTextWidth("Width of\nthis", count) +
+                             f->GetCharAdvance('\xE9', 1.5f);
     (void)sum;
     LayOut(gfx, font);
   }
