@@ -1,6 +1,6 @@
 // The program's idle main menu as a player's machine meets it: the real
 // program on its shipped data, in a window of a virtual X display (Xvfb)
-// when there is one, else headless, for 10 s, with Mesa's software GL. Two
+// when there is one, else headless, for 10 s, with Mesa's software GL. Three
 // runs, one after the other in each iteration:
 // - unpaced (the vsync option off): frames stepped by the test channel,
 //   many to a line, which the program presents back to back (swap interval
@@ -10,13 +10,21 @@
 // - paced (the vsync option on, as the game sets it): the channel told
 //   "free", after which the program runs on by itself as without the
 //   channel, its presents waiting for the display.
+// - stepped, idle between: frames stepped one a line, each line on a grid
+//   of refresh periods kept by this program, so the program presents back
+//   to back but is idle for the rest of each period, as a paced program is.
+//   It tells what a frame that follows an idle wait costs when the pacer
+//   plays no part in it: a software rasteriser's threads wake from sleep
+//   with cold caches, and that costs the same whoever made them sleep.
 // Measured: frames presented a second, and CPU seconds a second of the
 // whole process (every thread: the rasteriser draws on threads of its
 // own). Goals: the paced rate within 10 % of the display's refresh (60 Hz
 // when it reports none), and no more CPU a frame paced than unpaced, so the
-// CPU a second falls by the ratio of the frame rates; and the paced CPU
-// under 1.5 cores. Both runs keep the channel's clock (1/60 s a frame), so
-// the menu shows the same frames in either. Medians of three iterations.
+// CPU a second falls by the ratio of the frame rates; no more CPU a frame
+// paced than stepped with the same idle waits, so the pacer's own work
+// costs nothing; and the paced CPU under 1.5 cores. Every run keeps the
+// channel's clock (1/60 s a frame), so the menu shows the same frames in
+// each. Medians of three iterations.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,9 +84,11 @@ struct Figures {
   double cpuPerSecond = -1;
 };
 
+enum class Run { kUnpaced, kPaced, kSteppedIdle };
+
 // The program started, its logo skipped by a click, at rest on its main
 // menu; then the run measured. Failures leave the figures at -1.
-Figures IdleMenu(bool paced) {
+Figures IdleMenu(Run run) {
   Figures f;
   std::vector<std::string> env = g_display;
   env.push_back("XDG_DOCUMENTS_DIR=" + e2e::FreshDocuments("docs"));
@@ -98,13 +108,27 @@ Figures IdleMenu(bool paced) {
   const long firstFrame = p.Frame();
   const double cpu0 = ProcessCpu(p.Pid());
   const double wall0 = benchsummary::WallSeconds();
-  if (paced) {
+  if (run == Run::kPaced) {
     if (p.Ask("free") != "ok") return f;
     std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
     if (p.Step(1) < 0) return f;
-  } else {
+  } else if (run == Run::kUnpaced) {
     while (benchsummary::WallSeconds() - wall0 < kSeconds)
       if (p.Step(kStride) < 0) return f;
+  } else {
+    // The same grid as the pacer's: whole periods from the start, a late
+    // frame starting it again.
+    const auto period = std::chrono::nanoseconds(1000000000 / g_refreshHz);
+    auto next = std::chrono::steady_clock::now();
+    while (benchsummary::WallSeconds() - wall0 < kSeconds) {
+      if (p.Step(1) < 0) return f;
+      next += period;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= next)
+        next = now;
+      else
+        std::this_thread::sleep_until(next);
+    }
   }
   const double wall = benchsummary::WallSeconds() - wall0;
   const double cpu1 = ProcessCpu(p.Pid());
@@ -115,25 +139,31 @@ Figures IdleMenu(bool paced) {
 }
 
 void BM_IdleMenu(benchmark::State& state) {
-  std::vector<double> fpsOff, fpsOn, cpuOff, cpuOn;
+  std::vector<double> fpsOff, fpsOn, fpsIdle, cpuOff, cpuOn, cpuIdle;
   for (auto _ : state) {
-    const Figures off = IdleMenu(false);
-    const Figures on = IdleMenu(true);
-    if (off.framesPerSecond < 0 || on.framesPerSecond < 0 || off.cpuPerSecond < 0 ||
-        on.cpuPerSecond < 0) {
-      state.SkipWithError("the program did not reach its main menu, or could not be measured");
-      return;
+    const Figures off = IdleMenu(Run::kUnpaced);
+    const Figures on = IdleMenu(Run::kPaced);
+    const Figures idle = IdleMenu(Run::kSteppedIdle);
+    for (const Figures& figures : {off, on, idle}) {
+      if (figures.framesPerSecond <= 0 || figures.cpuPerSecond < 0) {
+        state.SkipWithError("the program did not reach its main menu, or could not be measured");
+        return;
+      }
     }
     fpsOff.push_back(off.framesPerSecond);
     fpsOn.push_back(on.framesPerSecond);
+    fpsIdle.push_back(idle.framesPerSecond);
     cpuOff.push_back(off.cpuPerSecond);
     cpuOn.push_back(on.cpuPerSecond);
-    state.SetIterationTime(2 * kSeconds);
+    cpuIdle.push_back(idle.cpuPerSecond);
+    state.SetIterationTime(3 * kSeconds);
   }
   state.counters["fps_unpaced"] = benchsummary::Median(fpsOff);
   state.counters["fps_paced"] = benchsummary::Median(fpsOn);
+  state.counters["fps_stepped_idle"] = benchsummary::Median(fpsIdle);
   state.counters["cores_unpaced"] = benchsummary::Median(cpuOff);
   state.counters["cores_paced"] = benchsummary::Median(cpuOn);
+  state.counters["cores_stepped_idle"] = benchsummary::Median(cpuIdle);
   state.counters["refresh_hz"] = g_refreshHz;
 }
 BENCHMARK(BM_IdleMenu)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
@@ -173,6 +203,8 @@ int main(int argc, char** argv) {
   const double fpsOn = reporter.Counter(name, "fps_paced");
   const double cpuOff = reporter.Counter(name, "cores_unpaced");
   const double cpuOn = reporter.Counter(name, "cores_paced");
+  const double fpsIdle = reporter.Counter(name, "fps_stepped_idle");
+  const double cpuIdle = reporter.Counter(name, "cores_stepped_idle");
   const double hz = g_refreshHz;
   using benchsummary::Goal;
   benchsummary::Row("idle menu, frames a second, unpaced, against the refresh", fpsOff, hz,
@@ -189,6 +221,9 @@ int main(int argc, char** argv) {
     benchsummary::Row("idle menu, CPU a frame, paced against unpaced", 1e3 * cpuOn / fpsOn,
                       1e3 * cpuOff / fpsOff, "ms", 1.0, Goal::kAtMost);
   }
+  if (fpsIdle > 0 && fpsOn > 0)
+    benchsummary::Row("idle menu, CPU a frame, paced against stepped with idle waits",
+                      1e3 * cpuOn / fpsOn, 1e3 * cpuIdle / fpsIdle, "ms", 1.0, Goal::kAtMost);
   benchsummary::Row("idle menu, CPU seconds a second, paced, against 1.5 cores", cpuOn, 1.5,
                     "cores", 1.0, Goal::kAtMost);
   std::fflush(stdout);
